@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class Form;
+
+// The application object: start-up, the event loop, and the one place that shows every error escaping an
+// event handler.
+class Application : public QApplication
+{
+    Q_OBJECT
+
+public:
+    // Process exit code when start-up fails before the loop and the user chooses OK in the error box.
+    static constexpr int kStartupFailureExitCode = 217;
+
+    // Must run before the application object exists: the layout is in exact pixels, and on Linux the X11
+    // platform keeps the window at its designed place also in a Wayland session.
+    static void prepareEnvironment(int argc, char **argv);
+
+    Application(int &argc, char **argv);
+    ~Application() override;
+
+    static Application *instance();
+
+    // Start-up: runs `startUp` (initialise, create the main window), then shows the main window and runs
+    // the event loop. Returns the process exit code.
+    int run(const std::function<void()> &startUp);
+
+    void setRequireStoredLayout(bool require) { m_requireStoredLayout = require; }
+    bool requireStoredLayout() const { return m_requireStoredLayout; }
+
+    // Starts the windowing side of the program and sets the application's icon.
+    void initialize();
+    bool initialized() const { return m_initialized; }
+
+    // Creates a window of class T from its stored layout. The first one created is the main window.
+    template <typename T>
+    T *createForm()
+    {
+        auto form = std::make_unique<T>();
+        form->load(m_requireStoredLayout);
+        T *created = form.get();
+        adopt(std::move(form));
+        return created;
+    }
+
+    Form *mainForm() const { return m_mainForm.get(); }
+
+    // The application error display, for an escaped error: shows one modal error box, unless the
+    // program is not initialised yet, is shutting down or the user has ended it from a box.
+    void showEscapedError(const std::optional<std::string> &message);
+
+    // Sets terminate requested: the event loop ends; nothing is committed or shown any more.
+    void terminate();
+
+    bool terminateRequested() const { return m_terminateRequested; }
+    bool errorMessagesOff() const { return m_errorMessagesOff; }
+    bool handlingError() const { return m_handlingError; }
+
+    // The title of the error box, derived from the running executable's file name.
+    static QString programTitle();
+
+    bool notify(QObject *receiver, QEvent *event) override;
+
+private:
+    void adopt(std::unique_ptr<Form> form);
+
+    std::unique_ptr<Form> m_mainForm;
+    std::vector<std::unique_ptr<Form>> m_otherForms;
+    bool m_requireStoredLayout = false;
+    bool m_initialized = false;
+    bool m_handlingError = false;
+    bool m_errorMessagesOff = false;
+    bool m_terminateRequested = false;
+};

@@ -1,0 +1,120 @@
+#include "errorbox.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The widest the text may be, in average characters, before it wraps, as message boxes usually do.
+constexpr int kTextWidthInCharacters = 60;
+// Beyond this many characters the text certainly needs the whole height the screen allows, so it is not
+// laid out just to find that out.
+constexpr int kMeasureLimit = 20000;
+// Room kept free around the box on the screen, in pixels.
+constexpr int kScreenMargin = 48;
+
+} // namespace
+
+ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
+    : QDialog(parent), m_text(text)
+{
+    setWindowTitle(title);
+    setModal(true);
+
+    auto *icon = new QLabel(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, this).pixmap(iconSize));
+    icon->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    m_view = new QPlainTextEdit(this);
+    m_view->setObjectName(QStringLiteral("message"));
+    m_view->setReadOnly(true);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setFocusPolicy(Qt::NoFocus);  // the buttons keep the keyboard, so Enter is OK
+    m_view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_view->setBackgroundRole(QPalette::Window);
+    m_view->viewport()->setAutoFillBackground(false);
+    m_view->setPlainText(text);
+
+    auto *buttons = new QDialogButtonBox(this);
+    m_ok = buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);
+    m_cancel = buttons->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    m_ok->setDefault(true);
+    m_ok->setFocus();
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(m_view, 1);
+    auto *column = new QVBoxLayout(this);
+    column->addLayout(row, 1);
+    column->addWidget(buttons);
+
+    fitToScreen();
+}
+
+namespace {
+
+int wrappedLineCount(const QString &text, const QFont &font, int width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    int lines = 0;
+    for (QString paragraph : text.split(QLatin1Char('\n'))) {
+        if (paragraph.endsWith(QLatin1Char('\r')))
+            paragraph.chop(1);
+        QTextLayout layout(paragraph, font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int paragraphLines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++paragraphLines;
+        }
+        layout.endLayout();
+        lines += std::max(1, paragraphLines);
+    }
+    return lines;
+}
+
+} // namespace
+
+void ErrorBox::fitToScreen()
+{
+    const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 800, 600);
+
+    const QFontMetrics metrics(m_view->font());
+    const int widest = std::min(metrics.averageCharWidth() * kTextWidthInCharacters,
+                                available.width() - 4 * kScreenMargin);
+    const int tallest = available.height() - 2 * kScreenMargin;
+    const int margins = int(std::ceil(m_view->document()->documentMargin())) * 2;
+
+    // A short text keeps a narrow, snug box; a text too long to measure cheaply takes all the room there is.
+    int textWidth = widest;
+    int textHeight = tallest;
+    if (m_text.size() <= kMeasureLimit) {
+        int natural = 0;
+        for (const QString &line : m_text.split(QLatin1Char('\n')))
+            natural = std::max(natural, metrics.horizontalAdvance(line));
+        textWidth = std::min(natural + metrics.averageCharWidth(), widest);
+        textHeight = wrappedLineCount(m_text, m_view->font(), textWidth) * metrics.lineSpacing();
+    }
+    m_view->setMinimumWidth(textWidth + margins);
+    m_view->setMinimumHeight(std::min(textHeight + margins, tallest - kScreenMargin));
+    adjustSize();
+    setMaximumHeight(available.height());
+}

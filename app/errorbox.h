@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDialog>
+
+class QPlainTextEdit;
+class QPushButton;
+
+// The modal error box: title, error icon, the text, "&OK" (the default button) and "Cancel" (Esc, Alt+F4
+// and the close button also choose it). The text wraps anywhere in long runs and scrolls when it is taller
+// than the screen allows, so every character of a long message can be read.
+class ErrorBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ErrorBox(const QString &title, const QString &text, QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+private:
+    void fitToScreen();
+
+    QString m_text;
+    QPlainTextEdit *m_view = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vz {
+
+// The title of the error box: the running executable's file name without its folder and without its
+// last extension ("D:\Tools\grid.view.exe" gives "grid.view"); a name without a dot is taken whole.
+std::string programTitle(std::string_view executablePath);
+
+} // namespace vz

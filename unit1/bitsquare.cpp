@@ -1,0 +1,42 @@
+#include "bitsquare.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+constexpr int kOutlineWidth = 1;
+
+QColor toQColor(vz::Colour colour) { return QColor(colour.red(), colour.green(), colour.blue()); }
+
+} // namespace
+
+BitSquare::BitSquare(QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
+}
+
+void BitSquare::setBrushColour(vz::Colour colour)
+{
+    if (colour == m_brushColour)
+        return;
+    m_brushColour = colour;
+    update();
+}
+
+void BitSquare::paintEvent(QPaintEvent * /*event*/)
+{
+    QPainter painter(this);
+    const QRect box = rect();
+    painter.fillRect(box, toQColor(vz::kBlack));
+    painter.fillRect(box.adjusted(kOutlineWidth, kOutlineWidth, -kOutlineWidth, -kOutlineWidth),
+                     toQColor(m_brushColour));
+}
+
+void BitSquare::mousePressEvent(QMouseEvent *event)
+{
+    // Any button; a double click arrives here for each of its presses.
+    event->accept();
+    emit pressed();
+}

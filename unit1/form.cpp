@@ -1,0 +1,201 @@
+#include "form.h"
+
+#include "bitsquare.h"
+#include "valuecell.h"
+
+#include <QCloseEvent>
+#include <QFile>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+using vz::LayoutEntry;
+using vz::LayoutError;
+
+QString fromUtf8(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+[[noreturn]] void fail(const LayoutEntry &entry, const std::string &what)
+{
+    throw LayoutError("layout line " + std::to_string(entry.line()) + ": " + what);
+}
+
+// Refuses keys a kind of entry does not know, so a misspelt property cannot pass unnoticed.
+void requireKnownKeys(const LayoutEntry &entry, const std::set<std::string, std::less<>> &known)
+{
+    for (const std::string &key : entry.keys()) {
+        if (!known.contains(key))
+            fail(entry, entry.name() + " has no property " + key);
+    }
+}
+
+QRect geometryOf(const LayoutEntry &entry)
+{
+    return QRect(entry.integer("left"), entry.integer("top"), entry.integer("width"), entry.integer("height"));
+}
+
+QColor toQColor(vz::Colour colour) { return QColor(colour.red(), colour.green(), colour.blue()); }
+
+} // namespace
+
+Form::Form(QWidget *parent) : QWidget(parent) {}
+
+QString Form::className() const
+{
+    const QString qualified = QString::fromLatin1(metaObject()->className());
+    return qualified.mid(qualified.lastIndexOf(QLatin1Char(':')) + 1);
+}
+
+QString Form::storedLayoutPath(const QString &className)
+{
+    return QStringLiteral(":/layouts/%1.layout").arg(className.toLower());
+}
+
+void Form::load(bool requireStoredLayout)
+{
+    QFile file(storedLayoutPath(className()));
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (requireStoredLayout)
+            throw LayoutError("The stored layout of window class " + className().toStdString() + " was not found");
+        return;
+    }
+    const QByteArray data = file.readAll();
+    applyLayout(vz::parseLayout(std::string_view(data.constData(), std::size_t(data.size()))));
+    if (m_onCreate)
+        m_onCreate();
+}
+
+void Form::applyLayout(const vz::LayoutDescription &layout)
+{
+    applyWindowEntry(layout.window);
+
+    std::vector<std::pair<int, QWidget *>> tabOrder;
+    for (const LayoutEntry &entry : layout.controls) {
+        QWidget *control = createControl(entry);
+        if (entry.has("taborder"))
+            tabOrder.emplace_back(entry.integer("taborder"), control);
+    }
+    std::stable_sort(tabOrder.begin(), tabOrder.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
+    m_firstInTabOrder = tabOrder.empty() ? nullptr : tabOrder.front().second;
+}
+
+void Form::applyWindowEntry(const LayoutEntry &entry)
+{
+    requireKnownKeys(entry, {"class", "caption", "left", "top", "clientwidth", "clientheight", "color",
+                             "borderstyle", "oncreate"});
+    if (entry.kind() != "form" || fromUtf8(entry.word("class")) != className())
+        fail(entry, "the layout is not that of window class " + className().toStdString());
+    setObjectName(fromUtf8(entry.name()));
+    setWindowTitle(fromUtf8(entry.text("caption")));
+
+
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, toQColor(entry.colour("color")));
+    setPalette(ground);
+    setAutoFillBackground(true);
+
+    if (entry.word("borderstyle") != "single")
+        fail(entry, "borderstyle " + entry.word("borderstyle") + " is not supported");
+    m_fixedFrame = true;
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    // Window managers offer maximise only to windows they may resize: a minimum size and no maximum keep
+    // the frame from shrinking while maximise still works. On Windows the hit test also removes the
+    // sizing border.
+    const QSize client(entry.integer("clientwidth"), entry.integer("clientheight"));
+    setMinimumSize(client);
+    resize(client);
+    move(entry.integer("left"), entry.integer("top"));  // the outer corner, frame included
+
+    if (entry.has("oncreate"))
+        m_onCreate = handler(entry, "oncreate");
+}
+
+QWidget *Form::createControl(const LayoutEntry &entry)
+{
+    QWidget *control = nullptr;
+    if (entry.kind() == "edit") {
+        requireKnownKeys(entry, {"left", "top", "width", "height", "autosize", "text", "color", "taborder",
+                                 "oneditingdone"});
+        auto *cell = new ValueCell(this);
+        cell->setText(fromUtf8(entry.text("text")));
+        cell->setColour(entry.colour("color"));
+        if (entry.has("oneditingdone"))
+            cell->setOnEditingDone(handler(entry, "oneditingdone"));
+        control = cell;
+    } else if (entry.kind() == "shape") {
+        requireKnownKeys(entry, {"left", "top", "width", "height", "brushcolor"});
+        auto *square = new BitSquare(this);
+        connect(square, &BitSquare::pressed, this, &Form::commitFocusedCell);
+        if (entry.has("brushcolor"))
+            square->setBrushColour(entry.colour("brushcolor"));
+        control = square;
+    } else {
+        fail(entry, "unknown kind of control " + entry.kind());
+    }
+
+    const QString name = fromUtf8(entry.name());
+    if (m_controls.contains(name))
+        fail(entry, "a second control is named " + entry.name());
+    control->setObjectName(name);
+    QRect box = geometryOf(entry);
+    if (entry.has("autosize") && entry.boolean("autosize"))
+        box.setHeight(control->sizeHint().height());  // sized to its font, as an edit box sizes itself
+    control->setGeometry(box);
+    m_controls.insert(name, control);
+    return control;
+}
+
+Form::Handler Form::handler(const LayoutEntry &entry, std::string_view key)
+{
+    const std::string &name = entry.word(key);
+    Handler bound = resolveHandler(name);
+    if (!bound)
+        fail(entry, "window class " + className().toStdString() + " has no handler " + name);
+    return bound;
+}
+
+void Form::showAsMain()
+{
+    if (m_firstInTabOrder)
+        m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
+    show();
+}
+
+void Form::commitFocusedCell()
+{
+    if (auto *cell = qobject_cast<ValueCell *>(focusWidget()))
+        cell->commit();
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    emit closed();
+}
+
+#ifdef Q_OS_WIN
+bool Form::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    // A fixed frame: the sizing edges answer as plain border, while maximise stays available.
+    auto *msg = static_cast<MSG *>(message);
+    if (m_fixedFrame && eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
+        const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
+            *result = HTBORDER;
+            return true;
+        }
+    }
+    return QWidget::nativeEvent(eventType, message, result);
+}
+#endif

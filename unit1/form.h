@@ -1,0 +1,62 @@
+#pragma once
+
+#include "layoutdescription.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <string_view>
+
+// A top-level window built from the stored layout of its class: the window's own properties, then its
+// controls in creation order, with their events bound to handlers by the names the layout gives.
+class Form : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Handler = std::function<void()>;
+
+    explicit Form(QWidget *parent = nullptr);
+
+    // Builds the window from the stored layout of its class and runs its creation handler. A class with no
+    // stored layout is an error when `requireStoredLayout` is set, and an empty window otherwise.
+    void load(bool requireStoredLayout);
+    // Builds the window from `layout`; the window entry must name this class.
+    void applyLayout(const vz::LayoutDescription &layout);
+
+    // The class name as the layout names it.
+    QString className() const;
+
+    QWidget *control(const QString &name) const { return m_controls.value(name); }
+
+    // Shows the window at its designed place and size, with the focus in the first control in tab order.
+    void showAsMain();
+
+    // Where the layout data of a window class is stored.
+    static QString storedLayoutPath(const QString &className);
+
+signals:
+    void closed();
+
+protected:
+    // The handler that a layout name stands for; an unknown name is an error.
+    virtual Handler resolveHandler(std::string_view name) = 0;
+
+    void closeEvent(QCloseEvent *event) override;
+#ifdef Q_OS_WIN
+    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+#endif
+
+private:
+    // A press on a passive control, such as a bit square, commits the cell that holds the window's focus.
+    void commitFocusedCell();
+    void applyWindowEntry(const vz::LayoutEntry &entry);
+    QWidget *createControl(const vz::LayoutEntry &entry);
+    Handler handler(const vz::LayoutEntry &entry, std::string_view key);
+
+    QHash<QString, QWidget *> m_controls;
+    QWidget *m_firstInTabOrder = nullptr;
+    Handler m_onCreate;
+    bool m_fixedFrame = false;
+};

@@ -1,0 +1,142 @@
+#include "valuecell.h"
+
+#include "errorguard.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <limits>
+
+namespace {
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// The focus leaves with the whole window (another window activated, minimised, a modal box) or for the
+// cell's own context menu: the cell stays entered and keeps its selection.
+bool leavesWithWindow(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+ValueCell::ValueCell(QWidget *parent) : QLineEdit(parent)
+{
+    setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+vz::Colour ValueCell::colour() const
+{
+    const QColor base = palette().color(QPalette::Active, QPalette::Base);
+    return vz::Colour::fromRgb(std::uint8_t(base.red()), std::uint8_t(base.green()), std::uint8_t(base.blue()));
+}
+
+void ValueCell::setColour(vz::Colour colour)
+{
+    const QColor base(colour.red(), colour.green(), colour.blue());
+    if (palette().color(QPalette::Active, QPalette::Base) == base)
+        return;  // the same colour again changes nothing
+    QPalette p = palette();
+    p.setColor(QPalette::Base, base);
+    setPalette(p);
+}
+
+bool ValueCell::commit()
+{
+    return guarded([this] {
+        if (m_onEditingDone)
+            m_onEditingDone();
+    });
+}
+
+bool &ValueCell::enterKeyDown(int key) { return key == Qt::Key_Enter ? m_keypadEnterDown : m_returnDown; }
+
+void ValueCell::keyPressEvent(QKeyEvent *event)
+{
+    if (!isEnter(event->key())) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Enter commits on its release; it never enters the text nor moves the focus. Repeats of a held key
+    // are swallowed, so only a press that started here arms the release.
+    if (!event->isAutoRepeat())
+        enterKeyDown(event->key()) = true;
+    event->accept();
+}
+
+void ValueCell::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!isEnter(event->key())) {
+        QLineEdit::keyReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat())
+        return;
+    bool &down = enterKeyDown(event->key());
+    if (!down)
+        return;  // pressed elsewhere, such as in the error box it closed
+    down = false;
+    if (commit()) {
+        selectAll();
+        m_selectOnRelease = false;
+    }
+}
+
+ValueCell *ValueCell::enteredSibling() const
+{
+    for (ValueCell *cell : window()->findChildren<ValueCell *>()) {
+        if (cell != this && cell->m_entered)
+            return cell;
+    }
+    return nullptr;
+}
+
+void ValueCell::focusInEvent(QFocusEvent *event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (reason == Qt::ActiveWindowFocusReason && !m_entered) {
+        // The click that activated the window landed on this cell: the cell that had the focus when the
+        // window was left is left now, and commits before this one is entered.
+        if (ValueCell *left = enteredSibling()) {
+            left->m_entered = false;
+            left->commit();
+        }
+    }
+    QLineEdit::focusInEvent(event);
+    if (m_entered)
+        return;  // the focus comes back with the window: the selection stays as it was
+    m_entered = true;
+    const bool byMouse = reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason;
+    if (byMouse && (QGuiApplication::mouseButtons() & Qt::LeftButton))
+        m_selectOnRelease = true;
+    else
+        selectAll();
+}
+
+void ValueCell::focusOutEvent(QFocusEvent *event)
+{
+    if (!leavesWithWindow(event->reason())) {
+        m_entered = false;
+        m_selectOnRelease = false;
+        // By now the application's focus widget is the widget being entered.
+        const auto *next = qobject_cast<ValueCell *>(QApplication::focusWidget());
+        if (next && next != this && next->window() == window() && window()->isActiveWindow())
+            commit();
+    }
+    // The window system's own handling completes, also after a failed commit.
+    QLineEdit::focusOutEvent(event);
+}
+
+void ValueCell::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && m_selectOnRelease) {
+        m_selectOnRelease = false;
+        selectAll();
+    }
+}
