@@ -53,7 +53,10 @@ public:
             entry.set(key, quoted(), true);
             return;
         }
-        const std::string value(bareWord());
+        // The value starts right after '='; a blank there means it is missing, and the word after
+        // the blank belongs to the next key, not to this one.
+        const bool valueFollows = !m_rest.empty() && !isSpace(m_rest.front());
+        const std::string value(valueFollows ? bareWord() : std::string_view());
         if (value.empty())
             failAt(m_number, "no value for " + key + " in the entry of " + entry.name());
         entry.set(key, value, false);

@@ -1,0 +1,523 @@
+#include "commitrule.h"
+#include "layoutdescription.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef VZ_LAYOUT_FILE
+#error "VZ_LAYOUT_FILE must name the main window's layout data file"
+#endif
+
+namespace vz {
+
+// Internal to this file: another test file prints colours its own way.
+static void PrintTo(const Colour& colour, std::ostream* os)
+{
+    *os << "$" << std::hex << std::uppercase << colour.packed() << std::dec << std::nouppercase;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// The reader on small pieces of data
+
+TEST(LayoutParse, ReadsWindowThenControlsWithTheirValues)
+{
+    const LayoutDescription layout = parseLayout(
+        "form Main class=TMain caption=\"Main window\" left=-5 color=$0080FF oncreate=FormCreate\n"
+        "edit Edit1 left=16 autosize=false text=\"240\"\n"
+        "shape Shape1 brushcolor=$000000 width=50");
+
+    EXPECT_EQ(layout.window.kind(), "form");
+    EXPECT_EQ(layout.window.name(), "Main");
+    EXPECT_EQ(layout.window.line(), 1);
+    EXPECT_EQ(layout.window.word("class"), "TMain");
+    EXPECT_EQ(layout.window.text("caption"), "Main window");
+    EXPECT_EQ(layout.window.integer("left"), -5);
+    // Packed order: red in the low byte.
+    const Colour colour = layout.window.colour("color");
+    EXPECT_EQ(colour.packed(), 0x0080FFu);
+    EXPECT_EQ(colour.red(), 0xFF);
+    EXPECT_EQ(colour.green(), 0x80);
+    EXPECT_EQ(colour.blue(), 0x00);
+    EXPECT_EQ(layout.window.word("oncreate"), "FormCreate");
+    EXPECT_FALSE(layout.window.has("top"));
+
+    ASSERT_EQ(layout.controls.size(), 2u);
+    const LayoutEntry& edit = layout.controls[0];
+    EXPECT_EQ(edit.kind(), "edit");
+    EXPECT_EQ(edit.name(), "Edit1");
+    EXPECT_EQ(edit.line(), 2);
+    EXPECT_EQ(edit.integer("left"), 16);
+    EXPECT_FALSE(edit.boolean("autosize"));
+    EXPECT_EQ(edit.text("text"), "240");
+    EXPECT_EQ(edit.keys(), (std::vector<std::string>{"autosize", "left", "text"}));
+
+    const LayoutEntry& shape = layout.controls[1];
+    EXPECT_EQ(shape.kind(), "shape");
+    EXPECT_EQ(shape.name(), "Shape1");
+    EXPECT_EQ(shape.line(), 3);
+    EXPECT_EQ(shape.colour("brushcolor"), kBlack);
+    EXPECT_EQ(shape.integer("width"), 50);
+}
+
+struct QuotedRow
+{
+    const char* name;
+    std::string value;  // as written after "text="
+    std::string text;   // as read
+};
+
+void PrintTo(const QuotedRow& row, std::ostream* os)
+{
+    *os << row.name << ": " << testing::PrintToString(row.value);
+}
+
+std::vector<QuotedRow> quotedRows()
+{
+    return {
+        {"Plain", R"("240")", "240"},
+        {"Empty", R"("")", ""},
+        {"DoubledQuoteIsOne", R"("say ""hi"" now")", R"(say "hi" now)"},
+        {"OnlyADoubledQuote", R"("""")", R"(")"},
+        {"DoubledQuoteAtBothEnds", R"("""x""")", R"("x")"},
+        {"BlanksEqualsAndHashKept", R"("  a = b # c  ")", "  a = b # c  "},
+    };
+}
+
+class LayoutQuotedText : public testing::TestWithParam<QuotedRow>
+{};
+
+TEST_P(LayoutQuotedText, ReadsAsWritten)
+{
+    const LayoutDescription layout =
+        parseLayout("form W text=" + GetParam().value + " after=1\n");
+    EXPECT_EQ(layout.window.text("text"), GetParam().text);
+    // The value ends exactly at its closing quote: the next key is still read.
+    EXPECT_EQ(layout.window.integer("after"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutQuotedText, testing::ValuesIn(quotedRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LayoutParse, SkipsCommentsAndBlankLinesButCountsThem)
+{
+    const LayoutDescription layout = parseLayout(
+        "# a comment\n"
+        "\n"
+        "   \t \n"
+        "form W caption=\"x\"\r\n"
+        "    # an indented comment\r\n"
+        "\r\n"
+        "edit E1 text=\"#1\"\t left=3 \r\n"
+        "#edit E2 left=4\n"
+        "edit E3 left=5");
+
+    EXPECT_EQ(layout.window.name(), "W");
+    EXPECT_EQ(layout.window.line(), 4);
+    EXPECT_EQ(layout.window.text("caption"), "x");
+    ASSERT_EQ(layout.controls.size(), 2u);
+    EXPECT_EQ(layout.controls[0].name(), "E1");
+    EXPECT_EQ(layout.controls[0].line(), 7);
+    EXPECT_EQ(layout.controls[0].text("text"), "#1");
+    EXPECT_EQ(layout.controls[0].integer("left"), 3);
+    EXPECT_EQ(layout.controls[1].name(), "E3");
+    EXPECT_EQ(layout.controls[1].line(), 9);
+}
+
+// True when `message` names line `line` ("line 3", not the start of "line 30").
+bool namesLine(const std::string& message, int line)
+{
+    const std::string mark = "line " + std::to_string(line);
+    for (auto at = message.find(mark); at != std::string::npos; at = message.find(mark, at + 1)) {
+        const auto after = at + mark.size();
+        if (after == message.size() || !std::isdigit(static_cast<unsigned char>(message[after])))
+            return true;
+    }
+    return false;
+}
+
+constexpr int kNoLine = 0;
+
+// Data that must be refused. `read` is empty when the reading itself fails; otherwise the data reads
+// and `read` asks one of its values for the wrong kind.
+struct ErrorRow
+{
+    const char* name;
+    std::string data;
+    std::function<void(const LayoutDescription&)> read;
+    int line;              // the line the message must name, or kNoLine
+    std::string mentions;  // a word the message must hold, such as the key
+};
+
+void PrintTo(const ErrorRow& row, std::ostream* os)
+{
+    *os << row.name << ": " << testing::PrintToString(row.data);
+}
+
+// Every window below stands on line 2, after a comment, so that a message naming line 1 is caught.
+const std::string kHead = "# the window\n";
+
+auto onWindow(std::function<void(const LayoutEntry&)> get)
+{
+    return [get](const LayoutDescription& layout) { get(layout.window); };
+}
+
+std::vector<ErrorRow> errorRows()
+{
+    using E = const LayoutEntry&;
+    return {
+        // Reading
+        {"UnterminatedQuote", kHead + "form W a=1\nedit Edit7 text=\"abc\n", {}, 3, "unterminated"},
+        {"UnterminatedAfterDoubledQuote", kHead + "form W text=\"ab\"\"\n", {}, 2, "unterminated"},
+        {"KeyWithoutEquals", kHead + "form W a=1\nedit Edit7 left 5\n", {}, 3, "Edit7"},
+        {"KeyWithoutEqualsAtLineEnd", kHead + "form W left\n", {}, 2, "W"},
+        {"EqualsWithoutKey", kHead + "form W =5\n", {}, 2, "W"},
+        {"MissingValueAtLineEnd", kHead + "form W left=\n", {}, 2, "left"},
+        {"MissingValueBeforeNextKey", kHead + "form W left= top=5\n", {}, 2, "left"},
+        {"MissingValueBeforeBlankAndWord", kHead + "form W left= 5\n", {}, 2, "left"},
+        {"DoubledEquals", kHead + "form W left==5\n", {}, 2, "left"},
+        {"KeySetTwice", kHead + "form W\n\nedit Edit7 left=1 top=2 left=1\n", {}, 4, "left"},
+        {"KeySetTwiceQuotedAndBare", kHead + "form W text=\"a\" text=a\n", {}, 2, "text"},
+        {"EntryWithoutName", kHead + "form\n", {}, 2, "name"},
+        {"NoWindowEntryInEmptyData", "", {}, kNoLine, "window"},
+        {"NoWindowEntryAmongComments", "# one\n\n   # two\n \t\n", {}, kNoLine, "window"},
+        // Values asked for as the wrong kind
+        {"IntegerOnWord", kHead + "form W left=abc\n", onWindow([](E e) { e.integer("left"); }), 2,
+         "left"},
+        {"IntegerOnQuotedDigits", kHead + "form W left=\"5\"\n", onWindow([](E e) { e.integer("left"); }),
+         2, "left"},
+        {"IntegerWithUnit", kHead + "form W left=5px\n", onWindow([](E e) { e.integer("left"); }), 2,
+         "left"},
+        {"IntegerBeyondRange", kHead + "form W left=99999999999\n",
+         onWindow([](E e) { e.integer("left"); }), 2, "left"},
+        {"ColourWithoutMark", kHead + "form W color=008000\n", onWindow([](E e) { e.colour("color"); }),
+         2, "color"},
+        {"ColourTooFewDigits", kHead + "form W color=$FFF\n", onWindow([](E e) { e.colour("color"); }), 2,
+         "color"},
+        {"ColourTooManyDigits", kHead + "form W color=$0008000\n",
+         onWindow([](E e) { e.colour("color"); }), 2, "color"},
+        {"ColourNotHex", kHead + "form W color=$00800G\n", onWindow([](E e) { e.colour("color"); }), 2,
+         "color"},
+        {"ColourWithSign", kHead + "form W color=$-80000\n", onWindow([](E e) { e.colour("color"); }), 2,
+         "color"},
+        {"ColourQuoted", kHead + "form W color=\"$008000\"\n", onWindow([](E e) { e.colour("color"); }),
+         2, "color"},
+        {"ColourAsName", kHead + "form W color=green\n", onWindow([](E e) { e.colour("color"); }), 2,
+         "color"},
+        {"BooleanYes", kHead + "form W autosize=yes\n", onWindow([](E e) { e.boolean("autosize"); }), 2,
+         "autosize"},
+        {"BooleanCapitalised", kHead + "form W autosize=True\n",
+         onWindow([](E e) { e.boolean("autosize"); }), 2, "autosize"},
+        {"BooleanDigit", kHead + "form W autosize=0\n", onWindow([](E e) { e.boolean("autosize"); }), 2,
+         "autosize"},
+        {"BooleanQuoted", kHead + "form W autosize=\"false\"\n",
+         onWindow([](E e) { e.boolean("autosize"); }), 2, "autosize"},
+        {"TextOnBareWord", kHead + "form W caption=Vedurazaravaza\n",
+         onWindow([](E e) { e.text("caption"); }), 2, "caption"},
+        {"WordOnQuotedText", kHead + "form W oncreate=\"FormCreate\"\n",
+         onWindow([](E e) { e.word("oncreate"); }), 2, "oncreate"},
+        {"MissingKey", kHead + "form W left=1\n", onWindow([](E e) { e.integer("top"); }), 2, "top"},
+        {"MissingKeyOfControl", kHead + "form W\nedit Edit7 left=1\n",
+         [](const LayoutDescription& layout) { layout.controls.at(0).text("text"); }, 3, "text"},
+    };
+}
+
+class LayoutRefused : public testing::TestWithParam<ErrorRow>
+{};
+
+TEST_P(LayoutRefused, RaisesLayoutErrorNamingTheLine)
+{
+    const ErrorRow& row = GetParam();
+    try {
+        const LayoutDescription layout = parseLayout(row.data);
+        ASSERT_TRUE(row.read) << "the data was read although it must be refused";
+        row.read(layout);
+        ADD_FAILURE() << "the value was read although it is of the wrong kind";
+    } catch (const LayoutError& error) {
+        const std::string message = error.what();
+        if (row.line != kNoLine)
+            EXPECT_TRUE(namesLine(message, row.line)) << message;
+        EXPECT_NE(message.find(row.mentions), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutRefused, testing::ValuesIn(errorRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// The main window's real layout data, checked against the window's rules written out here
+
+constexpr int kCells = 100;
+constexpr int kGridSide = 10;
+constexpr int kPitch = 48;
+constexpr int kControlSide = 50;
+constexpr int kValueGridLeft = 16;
+constexpr int kBitGridLeft = 528;
+constexpr int kGridTop = 24;
+constexpr int kLoweredTop = 409;        // Edit69, and the bit squares of row 8
+constexpr int kLoweredLastRowTop = 457; // the bit squares of row 9
+constexpr int kLoweredCell = 69;
+constexpr int kLastUnloweredSquareRow = 7;
+constexpr int kClientWidth = 1030;
+constexpr int kClientHeight = 523;
+
+// The initial picture: row j, column k holds the level of cell 10 * k + j + 1.
+constexpr std::array<std::array<int, kGridSide>, kGridSide> kPicture = {{
+    {240, 240, 240, 120, 120, 120, 240, 240, 240, 240},
+    {240, 240, 120, 120, 255, 120, 120, 240, 240, 240},
+    {217, 217, 217, 120, 0, 120, 120, 240, 240, 240},
+    {240, 217, 217, 120, 120, 120, 120, 240, 240, 240},
+    {240, 240, 240, 120, 120, 120, 240, 240, 240, 120},
+    {240, 240, 240, 120, 120, 120, 240, 240, 120, 120},
+    {240, 240, 120, 120, 120, 120, 120, 120, 120, 120},
+    {60, 60, 120, 120, 201, 120, 120, 120, 120, 120},
+    {60, 60, 120, 120, 120, 201, 201, 120, 120, 120},
+    {60, 60, 60, 120, 120, 120, 120, 120, 120, 60},
+}};
+
+// The seven levels in use: how many cells hold each, and its background as a packed colour.
+struct LevelUse
+{
+    int level;
+    int cells;
+    std::uint32_t background;
+};
+constexpr std::array<LevelUse, 7> kLevelUses = {{
+    {0, 1, 0x000000u},
+    {60, 8, 0x3C3C3Cu},
+    {120, 50, 0x787878u},
+    {201, 3, 0xC9C9C9u},
+    {217, 5, 0xD9D9D9u},
+    {240, 32, 0xF0F0F0u},
+    {255, 1, 0xFFFFFFu},
+}};
+
+const std::set<int> kBlackSquares = {3, 13, 14, 23, 24, 42, 48, 59, 69};
+
+int columnOf(int n) { return (n - 1) / kGridSide; }
+int rowOf(int n) { return (n - 1) % kGridSide; }
+int levelOf(int n) { return kPicture[rowOf(n)][columnOf(n)]; }
+
+int cellTop(int n) { return n == kLoweredCell ? kLoweredTop : kGridTop + kPitch * rowOf(n); }
+
+int squareTop(int n)
+{
+    const int row = rowOf(n);
+    if (row <= kLastUnloweredSquareRow)
+        return kGridTop + kPitch * row;
+    return row == kLastUnloweredSquareRow + 1 ? kLoweredTop : kLoweredLastRowTop;
+}
+
+std::string readDataFile(const char* path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw std::runtime_error(std::string("cannot open ") + path);
+    std::ostringstream data;
+    data << file.rdbuf();
+    return data.str();
+}
+
+// A control's box in client pixels, both ends inclusive.
+struct Box
+{
+    int left, top, right, bottom;
+};
+
+Box boxOf(const LayoutEntry& entry)
+{
+    const int left = entry.integer("left");
+    const int top = entry.integer("top");
+    return {left, top, left + entry.integer("width") - 1, top + entry.integer("height") - 1};
+}
+
+bool overlap(const Box& a, const Box& b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+class LayoutMainWindow : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        try {
+            s_layout = new LayoutDescription(parseLayout(readDataFile(VZ_LAYOUT_FILE)));
+        } catch (const std::exception& error) {
+            s_readError = error.what();
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_layout;
+        s_layout = nullptr;
+    }
+
+    // Every check below walks all 200 controls, so each needs the whole list: the window's
+    // controls, Edit1..Edit100 then Shape1..Shape100.
+    void SetUp() override
+    {
+        ASSERT_NE(s_layout, nullptr) << s_readError;
+        ASSERT_EQ(s_layout->controls.size(), std::size_t(2 * kCells));
+    }
+
+    static const LayoutEntry& edit(int n) { return s_layout->controls.at(n - 1); }
+    static const LayoutEntry& shape(int n) { return s_layout->controls.at(kCells + n - 1); }
+
+    static inline const LayoutDescription* s_layout = nullptr;
+    static inline std::string s_readError;
+};
+
+TEST(LayoutPicture, TypedTablesAgreeWithEachOther)
+{
+    // Guards the typed tables above against a slip: the level counts, colours and odd cells all match.
+    std::map<int, int> counts;
+    std::set<int> oddCells;
+    for (int n = 1; n <= kCells; ++n) {
+        ++counts[levelOf(n)];
+        if (levelOf(n) % 2 == 1)
+            oddCells.insert(n);
+    }
+    ASSERT_EQ(counts.size(), kLevelUses.size());
+    for (const LevelUse& use : kLevelUses) {
+        EXPECT_EQ(counts[use.level], use.cells) << "level " << use.level;
+        EXPECT_EQ(Colour::grey(std::uint8_t(use.level)).packed(), use.background) << "level " << use.level;
+    }
+    EXPECT_EQ(oddCells, kBlackSquares);
+    EXPECT_EQ(levelOf(43), 0);
+    EXPECT_EQ(levelOf(42), 255);
+}
+
+TEST_F(LayoutMainWindow, WindowEntry)
+{
+    const LayoutEntry& window = s_layout->window;
+    EXPECT_EQ(window.kind(), "form");
+    EXPECT_EQ(window.name(), "Vedurazaravaza");
+    EXPECT_EQ(sorted(window.keys()),
+              sorted({"class", "caption", "left", "top", "clientwidth", "clientheight", "color",
+                      "borderstyle", "oncreate"}));
+    EXPECT_EQ(window.word("class"), "TVedurazaravaza");
+    EXPECT_EQ(window.text("caption"), "Vedurazaravaza");
+    EXPECT_EQ(window.integer("left"), 362);
+    EXPECT_EQ(window.integer("top"), 101);
+    EXPECT_EQ(window.integer("clientwidth"), kClientWidth);
+    EXPECT_EQ(window.integer("clientheight"), kClientHeight);
+    EXPECT_EQ(window.colour("color"), Colour::fromRgb(0, 128, 0));
+    EXPECT_EQ(window.colour("color").packed(), 0x008000u);
+    EXPECT_EQ(window.word("borderstyle"), "single");
+    EXPECT_EQ(window.word("oncreate"), "FormCreate");
+}
+
+TEST_F(LayoutMainWindow, TwoHundredControlsInCreationOrder)
+{
+    for (int n = 1; n <= kCells; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(edit(n).kind(), "edit");
+        EXPECT_EQ(edit(n).name(), "Edit" + std::to_string(n));
+        EXPECT_EQ(shape(n).kind(), "shape");
+        EXPECT_EQ(shape(n).name(), "Shape" + std::to_string(n));
+    }
+}
+
+TEST_F(LayoutMainWindow, ValueCells)
+{
+    const auto expectedKeys = sorted({"left", "top", "width", "height", "autosize", "text", "color",
+                                      "taborder", "oneditingdone"});
+    for (int n = 1; n <= kCells; ++n) {
+        SCOPED_TRACE("Edit" + std::to_string(n));
+        const LayoutEntry& cell = edit(n);
+        EXPECT_EQ(sorted(cell.keys()), expectedKeys);
+        EXPECT_EQ(cell.integer("left"), kValueGridLeft + kPitch * columnOf(n));
+        EXPECT_EQ(cell.integer("top"), cellTop(n));
+        EXPECT_EQ(cell.integer("width"), kControlSide);
+        EXPECT_EQ(cell.integer("height"), kControlSide);
+        EXPECT_FALSE(cell.boolean("autosize"));
+        EXPECT_EQ(cell.text("text"), std::to_string(levelOf(n)));
+        EXPECT_EQ(cell.colour("color"), Colour::grey(std::uint8_t(levelOf(n))));
+        EXPECT_EQ(cell.integer("taborder"), n - 1);
+        EXPECT_EQ(cell.word("oneditingdone"), "Edit" + std::to_string(n) + "EditingDone");
+    }
+}
+
+TEST_F(LayoutMainWindow, BitSquares)
+{
+    const auto expectedKeys = sorted({"left", "top", "width", "height", "brushcolor"});
+    for (int n = 1; n <= kCells; ++n) {
+        SCOPED_TRACE("Shape" + std::to_string(n));
+        const LayoutEntry& square = shape(n);
+        EXPECT_EQ(sorted(square.keys()), expectedKeys);
+        EXPECT_EQ(square.integer("left"), kBitGridLeft + kPitch * columnOf(n));
+        EXPECT_EQ(square.integer("top"), squareTop(n));
+        EXPECT_EQ(square.integer("width"), kControlSide);
+        EXPECT_EQ(square.integer("height"), kControlSide);
+        EXPECT_EQ(square.colour("brushcolor"), kBlackSquares.count(n) ? kBlack : kWhite);
+    }
+}
+
+TEST_F(LayoutMainWindow, StoredColoursAreWhatCommittingTheStoredTextGives)
+{
+    int blackSquares = 0;
+    for (int n = 1; n <= kCells; ++n) {
+        SCOPED_TRACE(n);
+        const CommitOutcome outcome = commitOutcome(edit(n).text("text"));
+        EXPECT_EQ(outcome.cell, edit(n).colour("color"));
+        ASSERT_TRUE(outcome.square.has_value());
+        EXPECT_EQ(*outcome.square, shape(n).colour("brushcolor"));
+        if (shape(n).colour("brushcolor") == kBlack)
+            ++blackSquares;
+    }
+    EXPECT_EQ(blackSquares, int(kBlackSquares.size()));
+}
+
+TEST_F(LayoutMainWindow, GridsStaySideBySideInsideTheClientArea)
+{
+    constexpr int kValueGridRight = 497;
+    constexpr int kBitGridRight = 1009;
+
+    Box cells{kClientWidth, kClientHeight, -1, -1};
+    Box squares = cells;
+    auto grow = [](Box& all, const Box& one) {
+        all = {std::min(all.left, one.left), std::min(all.top, one.top), std::max(all.right, one.right),
+               std::max(all.bottom, one.bottom)};
+    };
+    for (int n = 1; n <= kCells; ++n) {
+        grow(cells, boxOf(edit(n)));
+        grow(squares, boxOf(shape(n)));
+    }
+    EXPECT_EQ(cells.left, kValueGridLeft);
+    EXPECT_EQ(cells.right, kValueGridRight);
+    EXPECT_EQ(squares.left, kBitGridLeft);
+    EXPECT_EQ(squares.right, kBitGridRight);
+    for (const Box& grid : {cells, squares}) {
+        EXPECT_GE(grid.top, 0);
+        EXPECT_LT(grid.bottom, kClientHeight);
+        EXPECT_LT(grid.right, kClientWidth);
+    }
+
+    for (int e = 1; e <= kCells; ++e)
+        for (int s = 1; s <= kCells; ++s)
+            EXPECT_FALSE(overlap(boxOf(edit(e)), boxOf(shape(s)))) << "Edit" << e << " and Shape" << s;
+}
+
+} // namespace
+} // namespace vz
