@@ -23,6 +23,32 @@ constexpr int kTextWidthInCharacters = 60;
 constexpr int kMeasureLimit = 20000;
 // Room kept free around the box on the screen, in pixels.
 constexpr int kScreenMargin = 48;
+// The text view lays out a paragraph as a whole, which takes far too long for one of a million
+// characters; shown in pieces of this size, only the pieces in sight are laid out.
+constexpr qsizetype kLongParagraph = 2000;
+constexpr qsizetype kPieceLength = 1000;
+
+// The text as the view shows it: paragraphs longer than kLongParagraph go on in pieces of their own.
+QString inViewablePieces(const QString &text)
+{
+    if (text.size() <= kLongParagraph)
+        return text;
+    QString pieces;
+    pieces.reserve(text.size() + text.size() / kPieceLength + 1);
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            run = 0;
+        } else if (run == kPieceLength) {
+            pieces += QLatin1Char('\n');
+            run = 0;
+        }
+        pieces += c;
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            ++run;
+    }
+    return pieces;
+}
 
 } // namespace
 
@@ -46,7 +72,7 @@ ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_view->setBackgroundRole(QPalette::Window);
     m_view->viewport()->setAutoFillBackground(false);
-    m_view->setPlainText(text);
+    m_view->setPlainText(inViewablePieces(text));
 
     auto *buttons = new QDialogButtonBox(this);
     m_ok = buttons->addButton(tr("&OK"), QDialogButtonBox::AcceptRole);

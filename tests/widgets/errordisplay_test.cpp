@@ -1,0 +1,237 @@
+// The one central error display: what its box shows, how it is answered, and how the process ends.
+
+#include "windowfixture.h"
+
+#include "errorbox.h"
+#include "errorguard.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kSentences = QStringLiteral("\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
+                                          "Press Cancel to kill the program.");
+
+struct ProbeRun
+{
+    int exitCode = -1;
+    QString output;
+};
+
+ProbeRun runProbe(const QString &situation, const QString &answer)
+{
+    QProcess probe;
+    probe.start(QStringLiteral(VZ_SHELL_PROBE), {situation, answer});
+    const bool finished = probe.waitForFinished(60000);
+    return {finished && probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1,
+            QString::fromUtf8(probe.readAllStandardOutput())};
+}
+
+} // namespace
+
+class ErrorDisplayTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void escapedErrorShowsOneBox_data();
+    void escapedErrorShowsOneBox();
+    void boxHasItsTitleIconAndButtons();
+    void boxIsAnsweredByKeyboardAndFrame_data();
+    void boxIsAnsweredByKeyboardAndFrame();
+    void longMessagesWrapAndFitTheScreen_data();
+    void longMessagesWrapAndFitTheScreen();
+    void errorWhileABoxIsOpenOpensNoSecond();
+    void okLetsTheProgramGoOn();
+    void processEnds_data();
+    void processEnds();
+};
+
+void ErrorDisplayTest::escapedErrorShowsOneBox_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("full stop appended") << "Injected failure" << "Injected failure.";
+    QTest::newRow("full stop kept") << "Already ended." << "Already ended.";
+    QTest::newRow("empty stays empty") << "" << "";
+    QTest::newRow("conversion error") << "\"x\" is an invalid integer" << "\"x\" is an invalid integer.";
+}
+
+void ErrorDisplayTest::escapedErrorShowsOneBox()
+{
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    BoxAnswerer boxes;
+    const bool ran = guarded([&] { throw std::runtime_error(message.toStdString()); });
+    QVERIFY(!ran);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.titles().first(), QStringLiteral("errordisplay_test"));
+    QCOMPARE(boxes.titles().first(), Application::programTitle());
+    QCOMPARE(boxes.texts().first(), shown + kSentences);
+
+    // Something thrown that carries no message shows nothing.
+    QVERIFY(!guarded([] { throw 42; }));
+    QCOMPARE(boxes.count(), 1);
+}
+
+void ErrorDisplayTest::boxHasItsTitleIconAndButtons()
+{
+    ErrorBox box(QStringLiteral("grid.view"), QStringLiteral("Message.") + kSentences);
+    QCOMPARE(box.windowTitle(), QStringLiteral("grid.view"));
+    QCOMPARE(box.okButton()->text(), QStringLiteral("&OK"));
+    QCOMPARE(box.cancelButton()->text(), QStringLiteral("Cancel"));
+    QVERIFY(box.okButton()->isDefault());
+    const auto labels = box.findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->pixmap().isNull(); }));
+    // The box shows the message, an empty line, and the two sentences on lines of their own.
+    const QString shown = box.findChild<QPlainTextEdit *>()->toPlainText();
+    QCOMPARE(shown.split(QLatin1Char('\n')),
+             QStringList({"Message.", "", "Press OK to ignore and risk data corruption.",
+                          "Press Cancel to kill the program."}));
+}
+
+void ErrorDisplayTest::boxIsAnsweredByKeyboardAndFrame_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Enter chooses OK") << "enter" << int(QDialog::Accepted);
+    QTest::newRow("keypad Enter chooses OK") << "keypad" << int(QDialog::Accepted);
+    QTest::newRow("Alt+O chooses OK") << "alt-o" << int(QDialog::Accepted);
+    QTest::newRow("Esc is Cancel") << "escape" << int(QDialog::Rejected);
+    QTest::newRow("closing the box is Cancel") << "close" << int(QDialog::Rejected);
+    QTest::newRow("Tab to Cancel, then Enter") << "tab-enter" << int(QDialog::Rejected);
+}
+
+void ErrorDisplayTest::boxIsAnsweredByKeyboardAndFrame()
+{
+    QFETCH(QString, way);
+    QFETCH(int, result);
+    ErrorBox box(QStringLiteral("t"), QStringLiteral("m"));
+    constexpr int kUnanswered = -1;
+    QTimer::singleShot(5000, &box, [&] { box.done(kUnanswered); });
+    QTimer::singleShot(0, &box, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QWidget *keys = box.focusWidget();
+        QVERIFY(keys);
+        if (way == QLatin1String("enter"))
+            QTest::keyClick(keys, Qt::Key_Return);
+        else if (way == QLatin1String("keypad"))
+            QTest::keyClick(keys, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (way == QLatin1String("alt-o"))
+            QTest::keyClick(&box, Qt::Key_O, Qt::AltModifier);
+        else if (way == QLatin1String("escape"))
+            QTest::keyClick(keys, Qt::Key_Escape);
+        else if (way == QLatin1String("close"))
+            box.close();
+        else {
+            QTest::keyClick(keys, Qt::Key_Tab);
+            QTest::keyClick(box.focusWidget(), Qt::Key_Return);
+        }
+    });
+    QCOMPARE(box.exec(), result);
+}
+
+void ErrorDisplayTest::longMessagesWrapAndFitTheScreen_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("300 characters") << 300;
+    QTest::newRow("5,000 characters") << 5000;
+    QTest::newRow("1,000,000 characters") << 1000000;
+}
+
+void ErrorDisplayTest::longMessagesWrapAndFitTheScreen()
+{
+    QFETCH(int, length);
+    const QString message = QLatin1Char('"') + QString(length - 2, QLatin1Char('7')) + QLatin1Char('"');
+    ErrorBox box(QStringLiteral("t"), message + kSentences);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QRect screen = box.screen()->availableGeometry();
+    QVERIFY2(screen.contains(box.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(
+        box.frameGeometry().x()).arg(box.frameGeometry().y()).arg(box.width()).arg(box.height())));
+    auto *view = box.findChild<QPlainTextEdit *>();
+    // Every character is there; a long run may be shown over several lines.
+    QCOMPARE(view->toPlainText().remove(QLatin1Char('\n')), QString(message + kSentences).remove(QStringLiteral("\r\n")));
+    QCOMPARE(box.text(), message + kSentences);
+    // Wrapped, not clipped: nothing to scroll sideways.
+    QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(box.okButton()->isVisible());
+    box.close();
+}
+
+void ErrorDisplayTest::errorWhileABoxIsOpenOpensNoSecond()
+{
+    BoxAnswerer boxes;
+    int nestedRan = 0;
+    QTimer nested;
+    nested.setSingleShot(true);
+    connect(&nested, &QTimer::timeout, this, [&] {
+        ++nestedRan;
+        displayEscapedError(std::string("second failure"));
+    });
+    guarded([&] {
+        nested.start(0);
+        // The nested failure comes while this handler's box would open: it must neither open a second box
+        // nor end the program.
+        throw std::runtime_error("first failure");
+    });
+    QTRY_COMPARE(nestedRan, 1);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.texts().first(), QStringLiteral("first failure.") + kSentences);
+    QVERIFY(handlersRunning());
+}
+
+void ErrorDisplayTest::okLetsTheProgramGoOn()
+{
+    OpenWindow open;
+    BoxAnswerer boxes;
+    QVERIFY(!guarded([] { throw std::runtime_error("failure"); }));
+    QCOMPARE(boxes.count(), 1);
+    QVERIFY(handlersRunning());
+    open.reactivate();
+    QCOMPARE(open.focusedCell(), open.cell(1));
+    QVERIFY(open.window()->isEnabled());
+}
+
+void ErrorDisplayTest::processEnds_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("start-up fails, OK") << "missing-layout" << "ok" << 217 << 1
+                                        << "The stored layout of window class TMissingLayout was not found.";
+    QTest::newRow("start-up fails, Cancel") << "missing-layout" << "cancel" << 0 << 1 << "TMissingLayout";
+    QTest::newRow("fails before initialising: no box") << "before-initialise" << "ok" << 217 << 0 << "";
+    QTest::newRow("commit fails, OK, then closed") << "commit-abc" << "ok" << 0 << 1
+                                                   << "\"abc\" is an invalid integer.";
+    QTest::newRow("commit fails, Cancel ends at once") << "commit-abc" << "cancel" << 0 << 1 << "\"abc\"";
+    QTest::newRow("closed while a cell holds abc") << "close-with-abc" << "ok" << 0 << 0 << "";
+}
+
+void ErrorDisplayTest::processEnds()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, answer);
+    QFETCH(int, exitCode);
+    QFETCH(int, boxes);
+    QFETCH(QString, shown);
+    const ProbeRun run = runProbe(situation, answer);
+    QVERIFY2(run.output.contains(QStringLiteral("boxes=%1\n").arg(boxes)), qPrintable(run.output));
+    QVERIFY2(run.output.contains(shown), qPrintable(run.output));
+    if (boxes > 0)
+        QVERIFY2(run.output.contains(QStringLiteral("title=shellprobe\n")), qPrintable(run.output));
+    QCOMPARE(run.exitCode, exitCode);
+}
+
+VZ_TEST_MAIN(ErrorDisplayTest)
+#include "errordisplay_test.moc"

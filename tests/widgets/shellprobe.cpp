@@ -1,0 +1,72 @@
+// Runs the program's real start-up with one scripted situation, answers any error box as told, and
+// prints what it saw, so tests can check what ends the process and with which exit code.
+//
+//   shellprobe <situation> <ok|cancel>
+//   situations: missing-layout, before-initialise, commit-abc, close-with-abc
+
+#include "windowfixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A window class whose layout was never stored.
+class TMissingLayout : public Form
+{
+    Q_OBJECT
+
+protected:
+    Handler resolveHandler(std::string_view) override { return {}; }
+};
+
+ValueCell *firstCell(Application &app) { return static_cast<TVedurazaravaza *>(app.mainForm())->cell(1); }
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc != 3)
+        return 2;
+    const QByteArray situation = argv[1];
+    const auto answer = std::strcmp(argv[2], "cancel") == 0 ? BoxAnswerer::Answer::Cancel : BoxAnswerer::Answer::Ok;
+
+    Application::prepareEnvironment(argc, argv);
+    Application app(argc, argv);
+    BoxAnswerer boxes(answer);
+
+    const int code = app.run([&] {
+        app.setRequireStoredLayout(true);
+        if (situation == "before-initialise")
+            throw std::runtime_error("failed before the application was initialised");
+        app.initialize();
+        if (situation == "missing-layout") {
+            app.createForm<TMissingLayout>();
+            return;
+        }
+        app.createForm<TVedurazaravaza>();
+        // Once the loop runs, the first cell gets a text that is not a number.
+        QTimer::singleShot(0, &app, [&] {
+            ValueCell *cell = firstCell(app);
+            cell->setText(QStringLiteral("abc"));
+            if (situation == "close-with-abc") {
+                app.mainForm()->close();
+                return;
+            }
+            QTest::keyClick(cell, Qt::Key_Return);
+            if (answer == BoxAnswerer::Answer::Cancel)
+                cell->commit();  // after Cancel no handler runs: this must not show a second box
+            else
+                app.mainForm()->close();
+        });
+    });
+
+    std::printf("boxes=%d\n", boxes.count());
+    for (int i = 0; i < boxes.count(); ++i)
+        std::printf("title=%s\ntext=%s\n", qPrintable(boxes.titles().at(i)),
+                    qPrintable(QString(boxes.texts().at(i)).replace(QStringLiteral("\r\n"), QStringLiteral("|"))));
+    std::fflush(stdout);
+    return code;
+}
+
+#include "shellprobe.moc"

@@ -1,0 +1,366 @@
+// The main window as the program builds it: its controls, what it paints, and how the focus moves.
+
+#include "windowfixture.h"
+
+#include "commitrule.h"
+#include "form.h"
+#include "layoutdescription.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QScreen>
+
+namespace {
+
+constexpr int kGridSize = 10;
+constexpr int kPitch = 48;
+constexpr int kControlSize = 50;
+constexpr QSize kClientSize(1030, 523);
+constexpr QPoint kDesignedCorner(362, 101);
+
+int columnOf(int n) { return (n - 1) / kGridSize; }
+int rowOf(int n) { return (n - 1) % kGridSize; }
+
+QRect expectedCellBox(int n)
+{
+    const int y = n == 69 ? 409 : 24 + kPitch * rowOf(n);
+    return QRect(16 + kPitch * columnOf(n), y, kControlSize, kControlSize);
+}
+
+QRect expectedSquareBox(int n)
+{
+    const int row = rowOf(n);
+    const int y = row < 8 ? 24 + kPitch * row : (row == 8 ? 409 : 457);
+    return QRect(528 + kPitch * columnOf(n), y, kControlSize, kControlSize);
+}
+
+QColor rgb(vz::Colour c) { return QColor(c.red(), c.green(), c.blue()); }
+
+// A window class whose layout was never stored.
+class TNoStoredLayout : public Form
+{
+    Q_OBJECT
+
+protected:
+    Handler resolveHandler(std::string_view) override { return {}; }
+};
+
+// A window class that reads a layout given in the test.
+class TVedurazaravazaWithLayout : public TVedurazaravaza
+{
+    Q_OBJECT
+
+public:
+    using TVedurazaravaza::resolveHandler;
+};
+
+} // namespace
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void windowHasItsDesignedFrame();
+    void everyControlIsBuiltFromTheLayout();
+    void paintsGroundOutlinesAndOverlaps_data();
+    void paintsGroundOutlinesAndOverlaps();
+    void maximisedGridsStayAtTheTopLeft();
+    void tabWalksTheCellsInNumberOrder();
+    void otherKeysDoNotMoveTheFocus_data();
+    void otherKeysDoNotMoveTheFocus();
+    void squaresTakeNoFocus();
+    void startsInEditOneWithItsTextSelected();
+    void leftClickEntrySelectsOnRelease();
+    void otherButtonEntrySelectsAtOnce();
+    void returnOfTheFocusKeepsTheSelection();
+    void cellsTakeAnyText();
+    void missingStoredLayout();
+    void badLayoutData_data();
+    void badLayoutData();
+};
+
+void WindowTest::windowHasItsDesignedFrame()
+{
+    OpenWindow open;
+    TVedurazaravaza *w = open.window();
+    QCOMPARE(w->objectName(), QStringLiteral("Vedurazaravaza"));
+    QCOMPARE(w->className(), QStringLiteral("TVedurazaravaza"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Vedurazaravaza"));
+    QCOMPARE(w->size(), kClientSize);
+    QCOMPARE(w->minimumSize(), kClientSize);
+    QCOMPARE(w->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    QCOMPARE(w->pos(), kDesignedCorner);  // the offscreen platform draws no frame
+    QVERIFY(!w->isMaximized());
+    const Qt::WindowFlags flags = w->windowFlags();
+    for (const Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                      Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+        QVERIFY2(flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(0, 128, 0));
+}
+
+void WindowTest::everyControlIsBuiltFromTheLayout()
+{
+    OpenWindow open;
+    TVedurazaravaza *w = open.window();
+    int blackSquares = 0;
+    for (int n = 1; n <= TVedurazaravaza::kCellCount; ++n) {
+        const QString edit = QStringLiteral("Edit%1").arg(n);
+        const QString shape = QStringLiteral("Shape%1").arg(n);
+        auto *cell = w->findChild<ValueCell *>(edit);
+        auto *square = w->findChild<BitSquare *>(shape);
+        QVERIFY2(cell && square, qPrintable(edit));
+        QCOMPARE(cell->geometry(), expectedCellBox(n));
+        QCOMPARE(square->geometry(), expectedSquareBox(n));
+        // What the window shows agrees with the commit rule for the text each cell holds.
+        const vz::CommitOutcome outcome = vz::commitOutcome(cell->text().toStdString());
+        QCOMPARE(cell->colour(), outcome.cell);
+        QCOMPARE(square->brushColour(), outcome.square.value());
+        QCOMPARE(cell->palette().color(QPalette::Base), rgb(outcome.cell));
+        blackSquares += square->brushColour() == vz::kBlack;
+        QCOMPARE(cell->maxLength(), std::numeric_limits<int>::max());
+        QVERIFY(!cell->validator());
+        QVERIFY(!cell->isReadOnly());
+        QCOMPARE(cell->echoMode(), QLineEdit::Normal);
+        QCOMPARE(cell->alignment(), Qt::AlignLeft | Qt::AlignTop);
+        QCOMPARE(square->focusPolicy(), Qt::NoFocus);
+    }
+    QCOMPARE(blackSquares, 9);
+    QCOMPARE(w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 2 * TVedurazaravaza::kCellCount);
+    // Creation order is stacking order: a later square lies on top of an earlier one.
+    const QObjectList children = w->children();
+    QCOMPARE(children.indexOf(w->cell(1)), 0);
+    QCOMPARE(children.indexOf(w->square(1)), TVedurazaravaza::kCellCount);
+    QCOMPARE(children.indexOf(w->square(100)), 2 * TVedurazaravaza::kCellCount - 1);
+}
+
+void WindowTest::paintsGroundOutlinesAndOverlaps_data()
+{
+    QTest::addColumn<QPoint>("pixel");
+    QTest::addColumn<QColor>("colour");
+    const QColor green(0, 128, 0), black(Qt::black), white(Qt::white);
+    QTest::newRow("ground, top left") << QPoint(2, 2) << green;
+    QTest::newRow("ground, between the grids") << QPoint(512, 250) << green;
+    QTest::newRow("ground, bottom right") << QPoint(1029, 522) << green;
+    QTest::newRow("ground below the squares") << QPoint(600, 507) << green;
+    QTest::newRow("ground right of the squares") << QPoint(1010, 100) << green;
+    QTest::newRow("Shape1 outline corner") << QPoint(528, 24) << black;
+    QTest::newRow("Shape1 inside") << QPoint(529, 25) << white;
+    QTest::newRow("Shape1 above the line it shares with Shape2") << QPoint(550, 71) << white;
+    QTest::newRow("line between Shape1 and Shape2") << QPoint(550, 72) << black;
+    QTest::newRow("Shape2 lies over Shape1's outline") << QPoint(550, 73) << white;
+    QTest::newRow("Shape1 left of the line it shares with Shape11") << QPoint(575, 50) << white;
+    QTest::newRow("line between Shape1 and Shape11") << QPoint(576, 50) << black;
+    QTest::newRow("Shape11 lies over Shape1's outline") << QPoint(577, 50) << white;
+    QTest::newRow("Shape8 above the one-row overlap") << QPoint(550, 408) << white;
+    QTest::newRow("line between rows 7 and 8") << QPoint(550, 409) << black;
+    QTest::newRow("Shape9 below that line") << QPoint(550, 410) << white;
+    QTest::newRow("line between rows 8 and 9") << QPoint(550, 457) << black;
+    QTest::newRow("Shape10 inside") << QPoint(550, 458) << white;
+    QTest::newRow("Shape10 bottom outline") << QPoint(550, 506) << black;
+    QTest::newRow("Shape100 right outline") << QPoint(1009, 480) << black;
+    QTest::newRow("Shape3 filled black") << QPoint(553, 145) << black;
+    QTest::newRow("Shape69 filled black") << QPoint(841, 434) << black;
+    QTest::newRow("Shape70 white below Shape69") << QPoint(841, 470) << white;
+    QTest::newRow("Edit43 holds level 0") << QPoint(16 + 4 * kPitch + 25, 24 + 2 * kPitch + 40) << black;
+    QTest::newRow("Edit42 holds level 255") << QPoint(16 + 4 * kPitch + 25, 24 + kPitch + 40) << white;
+    QTest::newRow("Edit69 one pixel lower, level 201") << QPoint(329, 409 + 44) << QColor(201, 201, 201);
+    QTest::newRow("Edit68 above it, level 120") << QPoint(329, 400) << QColor(120, 120, 120);
+    QTest::newRow("Edit100 level 60") << QPoint(16 + 9 * kPitch + 25, 24 + 9 * kPitch + 40)
+                                      << QColor(60, 60, 60);
+}
+
+void WindowTest::paintsGroundOutlinesAndOverlaps()
+{
+    QFETCH(QPoint, pixel);
+    QFETCH(QColor, colour);
+    OpenWindow open;
+    const QImage image = open.window()->grab().toImage();
+    QCOMPARE(image.size(), kClientSize);
+    QCOMPARE(image.pixelColor(pixel), colour);
+}
+
+void WindowTest::maximisedGridsStayAtTheTopLeft()
+{
+    OpenWindow open;
+    TVedurazaravaza *w = open.window();
+    w->showMaximized();
+    QTRY_VERIFY(w->width() > kClientSize.width() || w->height() > kClientSize.height());
+    QVERIFY(w->isMaximized());
+    QCOMPARE(w->cell(1)->geometry(), expectedCellBox(1));
+    QCOMPARE(w->square(100)->geometry(), expectedSquareBox(100));
+    const QImage image = w->grab().toImage();
+    QCOMPARE(image.pixelColor(w->width() - 2, w->height() - 2), QColor(0, 128, 0));
+    w->showNormal();
+    QTRY_COMPARE(w->size(), kClientSize);
+}
+
+void WindowTest::tabWalksTheCellsInNumberOrder()
+{
+    OpenWindow open;
+    QCOMPARE(open.focusedCell(), open.cell(1));
+    // A whole round forwards, then backwards, wrapping at both ends.
+    for (int step = 1; step <= TVedurazaravaza::kCellCount; ++step) {
+        QTest::keyClick(open.focusedCell(), Qt::Key_Tab);
+        QCOMPARE(open.focusedCell(), open.cell(step % TVedurazaravaza::kCellCount + 1));
+    }
+    for (int step = TVedurazaravaza::kCellCount; step >= 1; --step) {
+        QTest::keyClick(open.focusedCell(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(open.focusedCell(), open.cell(step));
+    }
+}
+
+void WindowTest::otherKeysDoNotMoveTheFocus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab)
+                                    << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Alt+Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers(Qt::AltModifier);
+    for (const auto &[name, key] : {std::pair{"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},
+                                    {"Down", Qt::Key_Down}, {"Home", Qt::Key_Home}, {"End", Qt::Key_End},
+                                    {"PageDown", Qt::Key_PageDown}})
+        QTest::newRow(name) << int(key) << Qt::KeyboardModifiers();
+}
+
+void WindowTest::otherKeysDoNotMoveTheFocus()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    OpenWindow open;
+    open.cell(35)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(open.cell(35), Qt::Key(key), modifiers);
+    QCOMPARE(open.focusedCell(), open.cell(35));
+}
+
+void WindowTest::squaresTakeNoFocus()
+{
+    OpenWindow open;
+    open.cell(57)->setFocus(Qt::TabFocusReason);
+    QTest::mouseClick(open.square(3), Qt::LeftButton, {}, QPoint(25, 25));
+    QCOMPARE(open.focusedCell(), open.cell(57));
+    QTest::mouseClick(open.window(), Qt::LeftButton, {}, QPoint(512, 250));  // the ground
+    QCOMPARE(open.focusedCell(), open.cell(57));
+}
+
+void WindowTest::startsInEditOneWithItsTextSelected()
+{
+    OpenWindow open;
+    QCOMPARE(open.focusedCell(), open.cell(1));
+    QCOMPARE(open.cell(1)->selectedText(), QStringLiteral("240"));
+    QTest::keyClick(open.cell(1), Qt::Key_7);
+    QCOMPARE(open.cell(1)->text(), QStringLiteral("7"));
+}
+
+void WindowTest::leftClickEntrySelectsOnRelease()
+{
+    OpenWindow open;
+    ValueCell *cell = open.cell(30);
+    const QPoint inside(20, 10);
+    for (int entry = 0; entry < 2; ++entry) {  // the rule starts afresh after the cell is left
+        QTest::mousePress(cell, Qt::LeftButton, {}, inside);
+        QCOMPARE(open.focusedCell(), cell);
+        QVERIFY(!cell->hasSelectedText());
+        QTest::mouseRelease(cell, Qt::LeftButton, {}, inside);
+        QCOMPARE(cell->selectedText(), cell->text());
+        // Later clicks place the caret as usual.
+        QTest::mouseClick(cell, Qt::LeftButton, {}, inside);
+        QVERIFY(!cell->hasSelectedText());
+        QTest::keyClick(cell, Qt::Key_Tab);
+        QCOMPARE(open.focusedCell(), open.cell(31));
+    }
+}
+
+void WindowTest::otherButtonEntrySelectsAtOnce()
+{
+    OpenWindow open;
+    ValueCell *cell = open.cell(44);
+    QTest::mousePress(cell, Qt::RightButton, {}, QPoint(20, 10));
+    QCOMPARE(open.focusedCell(), cell);
+    QCOMPARE(cell->selectedText(), cell->text());
+    // The cell's own context menu may have opened; closing it gives the focus back without a new entry.
+    if (QWidget *popup = QApplication::activePopupWidget())
+        popup->close();
+    QTest::mouseRelease(cell, Qt::RightButton, {}, QPoint(20, 10));
+    QCOMPARE(cell->selectedText(), cell->text());
+}
+
+void WindowTest::returnOfTheFocusKeepsTheSelection()
+{
+    OpenWindow open;
+    ValueCell *cell = open.cell(1);
+    cell->setSelection(1, 1);
+    open.deactivate();
+    open.reactivate();
+    QCOMPARE(open.focusedCell(), cell);
+    QCOMPARE(cell->selectionStart(), 1);
+    QCOMPARE(cell->selectedText(), QStringLiteral("4"));
+}
+
+void WindowTest::cellsTakeAnyText()
+{
+    OpenWindow open;
+    ValueCell *cell = open.cell(1);
+    const QString longText(40000, QLatin1Char('9'));
+    cell->selectAll();
+    QTest::keyClicks(cell, QStringLiteral("x $-1"));
+    cell->insert(QStringLiteral("\u00e9"));  // typed through an input method
+    QCOMPARE(cell->text(), QStringLiteral("x $-1\u00e9"));
+    cell->selectAll();
+    cell->insert(longText);  // beyond the usual limit of an edit box
+    QCOMPARE(cell->text(), longText);
+}
+
+void WindowTest::missingStoredLayout()
+{
+    TNoStoredLayout required;
+    try {
+        required.load(true);
+        QFAIL("a window class without a stored layout was built");
+    } catch (const vz::LayoutError &error) {
+        const QString message = QString::fromUtf8(error.what());
+        QVERIFY2(message.contains(QStringLiteral("TNoStoredLayout")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("stored layout")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("not found")), qPrintable(message));
+    }
+    TNoStoredLayout optional;
+    optional.load(false);
+    QVERIFY(optional.findChildren<QWidget *>().isEmpty());
+}
+
+void WindowTest::badLayoutData_data()
+{
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("complaint");
+    const QString window = QStringLiteral(
+        "form W class=TVedurazaravazaWithLayout caption=\"W\" left=0 top=0 clientwidth=100 clientheight=100 "
+        "color=$008000 borderstyle=single\n");
+    const QString edit = QStringLiteral("edit Edit1 left=0 top=0 width=50 height=50 text=\"1\" color=$010101 ");
+    QTest::newRow("another window class")
+        << QString(window).replace(QStringLiteral("WithLayout"), QStringLiteral("Other")) << "not that of";
+    QTest::newRow("unknown handler") << window + edit + "oneditingdone=Edit1Clicked\n" << "no handler Edit1Clicked";
+    QTest::newRow("handler of no cell") << window + edit + "oneditingdone=Edit101EditingDone\n" << "no handler";
+    QTest::newRow("misspelt property") << window + edit + "colour=$000000\n" << "no property colour";
+    QTest::newRow("unknown kind") << window + "button Button1 left=0\n" << "unknown kind";
+    QTest::newRow("two controls of one name") << window + edit + "\n" + edit + "\n" << "second control";
+    QTest::newRow("sizable border") << QString(window).replace("single", "sizeable") << "borderstyle";
+}
+
+void WindowTest::badLayoutData()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, complaint);
+    TVedurazaravazaWithLayout form;
+    const QByteArray data = layout.toUtf8();
+    try {
+        form.applyLayout(vz::parseLayout(std::string_view(data.constData(), std::size_t(data.size()))));
+        QFAIL("bad layout data was accepted");
+    } catch (const vz::LayoutError &error) {
+        QVERIFY2(QString::fromUtf8(error.what()).contains(complaint), error.what());
+    }
+}
+
+VZ_TEST_MAIN(WindowTest)
+#include "window_test.moc"

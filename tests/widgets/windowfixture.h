@@ -1,0 +1,80 @@
+#pragma once
+
+#include "application.h"
+#include "bitsquare.h"
+#include "tvedurazaravaza.h"
+#include "valuecell.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(vz::Colour)
+
+namespace vz {
+// Lets QCOMPARE print colours as $BBGGRR.
+char *toString(const Colour &colour);
+} // namespace vz
+
+// Answers every error box that opens, the way a user would at the keyboard, and keeps what it saw.
+class BoxAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class Answer {
+        Ok,            // Return pressed and released in the box
+        OkByPress,     // only the press goes to the box; the caller sends the release where it lands
+        Cancel,        // Escape
+    };
+
+    explicit BoxAnswerer(Answer answer = Answer::Ok);
+
+    int count() const { return int(m_titles.size()); }
+    const QStringList &titles() const { return m_titles; }
+    const QStringList &texts() const { return m_texts; }
+
+private:
+    void poll();
+
+    Answer m_answer = Answer::Ok;
+    QTimer m_timer;
+    QStringList m_titles;
+    QStringList m_texts;
+};
+
+// The real main window, built from its stored layout and shown as the program shows it.
+class OpenWindow
+{
+public:
+    OpenWindow();
+    ~OpenWindow();
+
+    TVedurazaravaza *window() const { return m_window.get(); }
+    ValueCell *cell(int n) const { return m_window->cell(n); }
+    BitSquare *square(int n) const { return m_window->square(n); }
+    ValueCell *focusedCell() const;
+
+    // Makes the main window active again, as a window manager does after a box or another window.
+    void reactivate() const;
+    // Activates another top-level window, so the main window stops being active.
+    void deactivate();
+
+private:
+    std::unique_ptr<TVedurazaravaza> m_window;
+    std::unique_ptr<QWidget> m_other;
+};
+
+// Runs a test class with the program's own application object, as the program runs.
+#define VZ_TEST_MAIN(TestClass)                                                                              \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        Application::prepareEnvironment(argc, argv);                                                         \
+        Application app(argc, argv);                                                                         \
+        app.initialize();                                                                                    \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
