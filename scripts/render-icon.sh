@@ -1,5 +1,8 @@
 #!/bin/sh
-# Renders resources/mainicon.svg into the files the build uses:
+# Renders the program icon into the files the build uses. The 48 px and larger
+# images come from resources/mainicon.svg; 16 and 32 px from
+# resources/mainicon-small.svg, a simpler drawing on whole pixels that stays
+# sharp that small. Outputs:
 #   resources/icons/hicolor/<N>x<N>/apps/vedurazaravaza.png  (N = 16 ... 256)
 #   resources/mainicon.ico  six images 256, 128, 64, 48, 32, 16 px, 32 bits per
 #                           pixel, the 256 px image stored as PNG and the
@@ -15,6 +18,7 @@ set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 svg="$here/resources/mainicon.svg"
+small_svg="$here/resources/mainicon-small.svg"
 out=${1:-"$here/resources"}
 sizes="256 128 64 48 32 16"
 
@@ -29,10 +33,14 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 for n in $sizes; do
+    source=$svg
+    if [ "$n" -le 32 ]; then
+        source=$small_svg
+    fi
     # --background-color=none keeps the alpha channel, so every PNG is RGBA.
     rsvg-convert --width="$n" --height="$n" --keep-aspect-ratio \
         --background-color=none --format=png \
-        --output="$tmp/$n.png" "$svg"
+        --output="$tmp/$n.png" "$source"
     dir="$out/icons/hicolor/${n}x${n}/apps"
     mkdir -p "$dir"
     cp "$tmp/$n.png" "$dir/vedurazaravaza.png"

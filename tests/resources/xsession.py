@@ -8,8 +8,10 @@ started here are stopped here, each by its own process id.
 import os
 import select
 import signal
+import struct
 import subprocess
 import time
+import zlib
 
 WINDOW_TITLE = "Vedurazaravaza"
 
@@ -149,3 +151,102 @@ def premultiplied_difference(rows_a, rows_b):
             for ca, cb in zip(pa[:3], pb[:3]):
                 worst = max(worst, abs(ca * pa[3] - cb * pb[3]) // 255)
     return worst
+
+
+def wait_for_wm(xvfb, timeout=20.0):
+    """Waits until an EWMH window manager has announced itself on the root."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
+                             env=xvfb.env(), capture_output=True, text=True)
+        if "window id #" in out.stdout:
+            return
+        time.sleep(0.2)
+    raise XError("the window manager did not start")
+
+
+def frame_extents(xvfb, window):
+    """(left, right, top, bottom) of the frame the window manager drew around
+    the window, or None while it has not framed it."""
+    out = subprocess.run(["xprop", "-id", str(window), "-notype",
+                          "_NET_FRAME_EXTENTS"],
+                         env=xvfb.env(), capture_output=True, text=True)
+    if "=" not in out.stdout:
+        return None
+    values = [int(v) for v in
+              out.stdout.split("=", 1)[1].replace(",", " ").split()]
+    return tuple(values) if len(values) == 4 else None
+
+
+def window_geometry(xvfb, window):
+    """(absolute x, absolute y, width, height) of a window's inside."""
+    out = subprocess.run(["xwininfo", "-id", str(window)], env=xvfb.env(),
+                         capture_output=True, text=True, check=True).stdout
+    fields = {}
+    for line in out.splitlines():
+        if ":" in line:
+            key, value = line.split(":", 1)
+            fields[key.strip()] = value.strip()
+    return (int(fields["Absolute upper-left X"]),
+            int(fields["Absolute upper-left Y"]),
+            int(fields["Width"]), int(fields["Height"]))
+
+
+def screenshot(xvfb):
+    """The whole screen as rows of (r, g, b), read from `xwd -root`."""
+    try:
+        blob = subprocess.run(["xwd", "-root", "-silent"], env=xvfb.env(),
+                              capture_output=True, check=True).stdout
+    except FileNotFoundError:
+        raise XError("xwd not found (Debian package x11-apps)")
+    return parse_xwd(blob)
+
+
+def parse_xwd(blob):
+    (header_size, version, fmt, depth, width, height, _xoff, byte_order,
+     _unit, _bit_order, _pad, bpp, bytes_per_line, _vclass, red_mask,
+     green_mask, blue_mask, _bits_rgb, _cmap_entries, ncolors) = \
+        struct.unpack_from(">20I", blob, 0)
+    if version != 7 or fmt != 2 or bpp not in (24, 32):
+        raise XError(f"xwd image kind not handled: version {version}, "
+                     f"format {fmt}, {bpp} bits per pixel")
+    pos = header_size + 12 * ncolors
+    order = "little" if byte_order == 0 else "big"
+    step = bpp // 8
+
+    def shift(mask):
+        s = 0
+        while mask and not (mask >> s) & 1:
+            s += 1
+        return s
+
+    rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    rows = []
+    for y in range(height):
+        start = pos + y * bytes_per_line
+        line = blob[start:start + width * step]
+        if len(line) != width * step:
+            raise XError("xwd image is cut short")
+        row = []
+        for x in range(0, width * step, step):
+            p = int.from_bytes(line[x:x + step], order)
+            row.append(((p & red_mask) >> rs, (p & green_mask) >> gs,
+                        (p & blue_mask) >> bs))
+        rows.append(row)
+    return rows
+
+
+def write_png(path, rows):
+    """Writes rows of (r, g, b) as an 8-bit RGB PNG."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    height, width = len(rows), len(rows[0])
+    raw = b"".join(b"\0" + bytes(c for px in row for c in px) for row in rows)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2,
+                                           0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
