@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -23,6 +24,7 @@ constexpr int kTextWidthInCharacters = 60;
 constexpr int kMeasureLimit = 20000;
 // Room kept free around the box on the screen, in pixels.
 constexpr int kScreenMargin = 48;
+constexpr int kCaretRoom = 4;
 // The text view lays out a paragraph as a whole, which takes far too long for one of a million
 // characters; shown in pieces of this size, only the pieces in sight are laid out.
 constexpr qsizetype kLongParagraph = 2000;
@@ -57,6 +59,8 @@ ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
 {
     setWindowTitle(title);
     setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
 
     auto *icon = new QLabel(this);
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
@@ -126,21 +130,25 @@ void ErrorBox::fitToScreen()
     const QFontMetrics metrics(m_view->font());
     const int widest = std::min(metrics.averageCharWidth() * kTextWidthInCharacters,
                                 available.width() - 4 * kScreenMargin);
-    const int tallest = available.height() - 2 * kScreenMargin;
-    const int margins = int(std::ceil(m_view->document()->documentMargin())) * 2;
+    const int tallest = available.height() - 4 * kScreenMargin;
+    // The view keeps a margin around its text and room for the caret at the end of a line.
+    const int margins = int(std::ceil(m_view->document()->documentMargin())) * 2 + kCaretRoom;
 
-    // A short text keeps a narrow, snug box; a text too long to measure cheaply takes all the room there is.
+    // A short text keeps a snug box; a text too long to measure cheaply takes all the room there is.
     int textWidth = widest;
     int textHeight = tallest;
     if (m_text.size() <= kMeasureLimit) {
         int natural = 0;
         for (const QString &line : m_text.split(QLatin1Char('\n')))
             natural = std::max(natural, metrics.horizontalAdvance(line));
-        textWidth = std::min(natural + metrics.averageCharWidth(), widest);
+        textWidth = std::min(natural, widest);
         textHeight = wrappedLineCount(m_text, m_view->font(), textWidth) * metrics.lineSpacing();
+        // Measured to fit: a scroll bar would only take width and wrap the text anew.
+        if (textHeight + margins <= tallest)
+            m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    m_view->setMinimumWidth(textWidth + margins);
-    m_view->setMinimumHeight(std::min(textHeight + margins, tallest - kScreenMargin));
-    adjustSize();
-    setMaximumHeight(available.height());
+    m_view->setFixedWidth(textWidth + margins);
+    m_view->setFixedHeight(std::min(textHeight + margins, tallest));
+    // The box keeps the size its contents give it: no sizing border, no maximise.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -92,6 +92,9 @@ void ErrorDisplayTest::boxHasItsTitleIconAndButtons()
     const auto labels = box.findChildren<QLabel *>();
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->pixmap().isNull(); }));
     // The box shows the message, an empty line, and the two sentences on lines of their own.
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.findChild<QPlainTextEdit *>()->verticalScrollBar()->maximum(), 0);  // all of it in sight
     const QString shown = box.findChild<QPlainTextEdit *>()->toPlainText();
     QCOMPARE(shown.split(QLatin1Char('\n')),
              QStringList({"Message.", "", "Press OK to ignore and risk data corruption.",
@@ -163,6 +166,9 @@ void ErrorDisplayTest::longMessagesWrapAndFitTheScreen()
     QCOMPARE(box.text(), message + kSentences);
     // Wrapped, not clipped: nothing to scroll sideways.
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+    constexpr int kFitsWithoutScrolling = 1000;
+    if (length < kFitsWithoutScrolling)
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
     QVERIFY(box.okButton()->isVisible());
     box.close();
 }
