@@ -1,0 +1,98 @@
+#!/usr/bin/python3
+"""Enter held down with the X server's key repeat: nothing happens while it is held, and its release
+commits the cell exactly once."""
+
+import os
+
+from xsession import (BLACK, WHITE, MapWatcher, SessionTestCase, cell_centre, cell_fill_point, grey,
+                      holds_for, known_bug, main, square_centre, wait_until)
+
+# Key repeat starts after 250 ms and runs at 30 presses a second, so a one-second hold repeats often.
+REPEAT_DELAY_MS = 250
+REPEAT_RATE = 30
+HOLD_SECONDS = 1.0
+# Presses a held key must at least produce for the hold to count as repeating.
+MIN_PRESSES = 5
+ENTER_KEYS = ("Return", "KP_Enter")
+
+
+# Qt 6.4's X11 plugin often reports the release/press pairs of a repeating key as real ones
+# (isAutoRepeat() false), and the program takes each such release as the end of an Enter: a held Enter
+# commits several times, and on a rejected text error boxes open and are closed again by the next repeat.
+@known_bug("a held Enter on 'abc' maps 0 to 7 error boxes (expected exactly 1, open after the release); "
+           "a held Enter on '9' commits Edit5 while the key is still down")
+class EnterRepeatTest(SessionTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.session.run(["xset", "r", "on"])
+        cls.session.run(["xset", "r", "rate", str(REPEAT_DELAY_MS), str(REPEAT_RATE)])
+        cls.require_repeating_enter()
+
+    @classmethod
+    def require_repeating_enter(cls):
+        # Without repeats these tests would prove nothing: count what a plain X client receives.
+        session = cls.session
+        log_name = "xev-keys.log"
+        probe = session.spawn(["xev", "-event", "keyboard", "-name", "repeat-probe"], log=log_name)
+        try:
+            window = wait_until(lambda: next((w for w in session.managed_windows()
+                                              if session.window_title(w) == "repeat-probe"), None),
+                                "the key probe window")
+            wait_until(lambda: session.active_window() == window, "the key probe window to be active")
+            for key in ENTER_KEYS:
+                cls.hold_key(key)
+        finally:
+            probe.terminate()
+            probe.wait()
+        with open(os.path.join(session.tmpdir, log_name), encoding="utf-8", errors="replace") as out:
+            events = out.read().split("\n\n")
+        for key in ENTER_KEYS:
+            presses = sum(1 for e in events if e.startswith("KeyPress") and f", {key})" in e)
+            if presses < MIN_PRESSES:
+                raise AssertionError(f"the X server sent {presses} presses for a held {key}")
+
+    @classmethod
+    def hold_key(cls, key, observe=lambda: None, expected=None, what="the hold"):
+        """Holds `key` down for HOLD_SECONDS while `observe()` must keep returning `expected`."""
+        cls.session.xdotool("keydown", key)
+        try:
+            holds_for(observe, expected, what, HOLD_SECONDS)
+        finally:
+            cls.session.xdotool("keyup", key)
+
+    def test_a_held_enter_commits_a_number_once_on_its_release(self):
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        for key, cell, text, level in (("Return", 5, "9", 9), ("KP_Enter", 6, "11", 11)):
+            with self.subTest(key=key):
+                before = {cell_fill_point(cell): grey(240), square_centre(cell): WHITE}
+                program.click_client(*cell_centre(cell))
+                self.session.type_text(text)
+                self.hold_key(key, lambda: program.client_pixels(before), before,
+                              f"Edit{cell} uncommitted while {key} is held")
+                program.wait_for_pixels({cell_fill_point(cell): grey(level), square_centre(cell): BLACK},
+                                        f"Edit{cell} committed on the release of {key}")
+                program.expect_no_other_window()
+
+    def test_a_held_enter_on_a_rejected_text_shows_one_box(self):
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        for key, cell in (("Return", 5), ("KP_Enter", 6)):
+            with self.subTest(key=key):
+                program.click_client(*cell_centre(cell))
+                self.session.type_text("abc")
+                with MapWatcher(self.session) as maps:
+                    self.hold_key(key, maps.mapped, [], f"no window mapped while {key} is held")
+                    program.wait_for_error_box()
+                    self.session.key("Return")
+                    program.wait_box_closed()
+                    program.expect_no_other_window()
+                    self.assertEqual(len(maps.mapped()), 1, "windows mapped for one held Enter")
+                program.wait_for_pixels({cell_fill_point(cell): grey(240), square_centre(cell): WHITE},
+                                        f"Edit{cell} unchanged after the box")
+
+
+if __name__ == "__main__":
+    main()

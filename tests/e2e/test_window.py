@@ -1,0 +1,99 @@
+#!/usr/bin/python3
+"""The real main window under a window manager: its place, size, hints and title, maximise and restore."""
+
+from xsession import (BLACK, GREEN, SessionTestCase, Program, cell_fill_point, grey, holds_for,
+                      known_bug, main, square_box, square_centre, wait_until)
+
+DESIGNED_FRAME_CORNER = (362, 101)
+DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
+# Far right and bottom of a maximised client area, beyond the designed 1030 x 523.
+BEYOND_DESIGN = ((1100, 100), (1300, 480), (500, 700))
+
+
+class WindowTest(SessionTestCase):
+
+    def test_opens_at_its_designed_place_and_size(self):
+        program = self.start_program()
+        session = program.session
+        x, y, width, height = session.client_geometry(program.window)
+        left, right, top, bottom = session.frame_extents(program.window)
+        self.assertEqual((width, height), DESIGNED_CLIENT, "client area")
+        self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER, "frame corner from the frame extents")
+
+        # The same corner read from the window manager's own frame window.
+        frame = session.outer_window(program.window)
+        frame_x, frame_y, frame_width, frame_height = session.client_geometry(frame)
+        self.assertEqual((frame_x, frame_y), DESIGNED_FRAME_CORNER, "frame window corner")
+        self.assertEqual((frame_width, frame_height), (width + left + right, height + top + bottom))
+
+        self.assertEqual(session.window_title(program.window), "Vedurazaravaza")
+        self.assertEqual(session.property_text(program.window, "WM_NAME"), '"Vedurazaravaza"')
+        hints = session.run(["xprop", "-id", str(program.window), "WM_NORMAL_HINTS"]).stdout
+        self.assertIn("program specified minimum size: 1030 by 523", hints)
+        self.assertNotIn("maximum size", hints, "a maximum size would take maximise away")
+        self.assertNotIn("MAXIMIZED", session.property_text(program.window, "_NET_WM_STATE") or "")
+
+        allowed = session.property_text(program.window, "_NET_WM_ALLOWED_ACTIONS")
+        for action in ("MAXIMIZE_HORZ", "MAXIMIZE_VERT", "MINIMIZE", "CLOSE"):
+            self.assertIn(f"_NET_WM_ACTION_{action}", allowed)
+
+    def test_maximise_keeps_the_grids_at_the_top_left_and_restore_brings_back_the_size(self):
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        session = program.session
+
+        def by_window_manager_request(add):
+            session.run(["wmctrl", "-i", "-r", hex(program.window), "-b",
+                         f"{'add' if add else 'remove'},maximized_vert,maximized_horz"])
+
+        def by_title_bar_double_click(_add):
+            x, y, _, _ = session.client_geometry(program.window)
+            _, _, top, _ = session.frame_extents(program.window)
+            session.xdotool("mousemove", x + 300, y - top // 2, "click", "--repeat", 2,
+                            "--delay", 80, 1)
+            session.park_pointer()
+
+        for how in (by_window_manager_request, by_title_bar_double_click):
+            with self.subTest(how=how.__name__):
+                how(True)
+                wait_until(lambda: session.client_geometry(program.window)[2] > DESIGNED_CLIENT[0],
+                           "the window to be maximised")
+                _, _, width, height = session.client_geometry(program.window)
+                self.assertGreater(width, DESIGNED_CLIENT[0])
+                self.assertGreater(height, DESIGNED_CLIENT[1])
+                self.assertIn("MAXIMIZED_HORZ", session.property_text(program.window, "_NET_WM_STATE"))
+                program.wait_for_pixels(
+                    {cell_fill_point(1): grey(240), cell_fill_point(43): BLACK, square_centre(3): BLACK,
+                     square_box(100): BLACK, **{point: GREEN for point in BEYOND_DESIGN}},
+                    "the grids at the top left and green ground beyond them")
+
+                how(False)
+                wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
+                           "the window to be restored to 1030 x 523")
+                x, y, _, _ = session.client_geometry(program.window)
+                left, _, top, _ = session.frame_extents(program.window)
+                self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER)
+                program.wait_for_pixels({cell_fill_point(1): grey(240), square_centre(3): BLACK},
+                                        "the restored picture")
+
+    # The window asks only for a minimum size, so openbox lets the user drag the frame's corner (or use
+    # Alt + right drag) and the client area grows to 1110 x 563.
+    @known_bug("the client size after dragging the frame's bottom-right corner by (80, 40) is 1110 x 563, "
+               "expected 1030 x 523")
+    def test_dragging_the_frame_corner_does_not_resize(self):
+        program = self.start_program()
+        session = program.session
+        x, y, width, height = session.client_geometry(program.window)
+        _, right, _, bottom = session.frame_extents(program.window)
+        grip_x, grip_y = x + width + right - 2, y + height + bottom - 2
+        session.xdotool("mousemove", grip_x, grip_y, "mousedown", 1)
+        for step in range(1, 6):
+            session.xdotool("mousemove", grip_x + 16 * step, grip_y + 8 * step)
+        session.xdotool("mouseup", 1)
+        session.park_pointer()
+        holds_for(lambda: session.client_geometry(program.window)[2:], DESIGNED_CLIENT,
+                  "the client size after the drag")
+
+
+if __name__ == "__main__":
+    main()
