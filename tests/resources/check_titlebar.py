@@ -170,4 +170,5 @@ def main(argv):
 
 
 if __name__ == "__main__":
+    xsession.stop_children_on_sigterm()
     sys.exit(main(sys.argv))

@@ -20,6 +20,14 @@ class XError(Exception):
     pass
 
 
+def stop_children_on_sigterm():
+    """Turns SIGTERM into SystemExit, so the cleanup code of a check stops
+    the X server, window manager and program it started before it ends."""
+    def handler(signum, _frame):
+        raise SystemExit(128 + signum)
+    signal.signal(signal.SIGTERM, handler)
+
+
 class Xvfb:
     """A private X server on a free display, no TCP listening."""
 
