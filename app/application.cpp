@@ -4,6 +4,7 @@
 #include "errorguard.h"
 #include "errortext.h"
 #include "form.h"
+#include "keyrepeat.h"
 #include "programtitle.h"
 
 #include <QFileInfo>
@@ -74,6 +75,7 @@ QString Application::programTitle()
 
 void Application::initialize()
 {
+    requestPressOnlyKeyRepeat();
     m_initialized = true;
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
 }

@@ -45,7 +45,20 @@ QColor toQColor(vz::Colour colour) { return QColor(colour.red(), colour.green(),
 
 } // namespace
 
-Form::Form(QWidget *parent) : QWidget(parent) {}
+namespace {
+
+// How long a size may differ from the design before it is put back: long enough for a window manager's
+// maximise to arrive as a state change, short enough to read as the frame refusing the drag.
+constexpr int kSizeSettleMs = 150;
+
+} // namespace
+
+Form::Form(QWidget *parent) : QWidget(parent)
+{
+    m_sizeCheck.setSingleShot(true);
+    m_sizeCheck.setInterval(kSizeSettleMs);
+    connect(&m_sizeCheck, &QTimer::timeout, this, &Form::keepDesignedSize);
+}
 
 QString Form::className() const
 {
@@ -114,6 +127,7 @@ void Form::applyWindowEntry(const LayoutEntry &entry)
     // sizing border.
     const QSize client(entry.integer("clientwidth"), entry.integer("clientheight"));
     setMinimumSize(client);
+    m_designSize = client;
     resize(client);
     move(entry.integer("left"), entry.integer("top"));  // the outer corner, frame included
 
@@ -176,6 +190,19 @@ void Form::commitFocusedCell()
 {
     if (auto *cell = qobject_cast<ValueCell *>(focusWidget()))
         cell->commit();
+}
+
+void Form::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fixedFrame && size() != m_designSize)
+        m_sizeCheck.start();
+}
+
+void Form::keepDesignedSize()
+{
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != m_designSize)
+        resize(m_designSize);
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include "layoutdescription.h"
 
 #include <QHash>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -44,6 +45,7 @@ protected:
     virtual Handler resolveHandler(std::string_view name) = 0;
 
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 #endif
@@ -51,6 +53,8 @@ protected:
 private:
     // A press on a passive control, such as a bit square, commits the cell that holds the window's focus.
     void commitFocusedCell();
+    // A fixed frame that a window manager still let the user drag goes back to its designed size.
+    void keepDesignedSize();
     void applyWindowEntry(const vz::LayoutEntry &entry);
     QWidget *createControl(const vz::LayoutEntry &entry);
     Handler handler(const vz::LayoutEntry &entry, std::string_view key);
@@ -59,4 +63,6 @@ private:
     QWidget *m_firstInTabOrder = nullptr;
     Handler m_onCreate;
     bool m_fixedFrame = false;
+    QSize m_designSize;
+    QTimer m_sizeCheck;
 };

@@ -5,7 +5,7 @@ commits the cell exactly once."""
 import os
 
 from xsession import (BLACK, WHITE, MapWatcher, SessionTestCase, cell_centre, cell_fill_point, grey,
-                      holds_for, known_bug, main, square_centre, wait_until)
+                      holds_for, main, square_centre, wait_until)
 
 # Key repeat starts after 250 ms and runs at 30 presses a second, so a one-second hold repeats often.
 REPEAT_DELAY_MS = 250
@@ -16,11 +16,8 @@ MIN_PRESSES = 5
 ENTER_KEYS = ("Return", "KP_Enter")
 
 
-# Qt 6.4's X11 plugin often reports the release/press pairs of a repeating key as real ones
-# (isAutoRepeat() false), and the program takes each such release as the end of an Enter: a held Enter
-# commits several times, and on a rejected text error boxes open and are closed again by the next repeat.
-@known_bug("a held Enter on 'abc' maps 0 to 7 error boxes (expected exactly 1, open after the release); "
-           "a held Enter on '9' commits Edit5 while the key is still down")
+# Left to themselves, X servers report a held key as release/press pairs that Qt 6.4 often does not mark
+# as repeats; the program asks for presses only, so a held Enter ends in exactly one release.
 class EnterRepeatTest(SessionTestCase):
 
     @classmethod
@@ -79,10 +76,12 @@ class EnterRepeatTest(SessionTestCase):
     def test_a_held_enter_on_a_rejected_text_shows_one_box(self):
         program = self.start_program()
         self.wait_for_startup_picture(program)
-        for key, cell in (("Return", 5), ("KP_Enter", 6)):
+        # One cell for both keys: leaving a cell that holds "abc" would itself commit it and show a box.
+        cell = 5
+        program.click_client(*cell_centre(cell))
+        self.session.type_text("abc")
+        for key in ENTER_KEYS:
             with self.subTest(key=key):
-                program.click_client(*cell_centre(cell))
-                self.session.type_text("abc")
                 with MapWatcher(self.session) as maps:
                     self.hold_key(key, maps.mapped, [], f"no window mapped while {key} is held")
                     program.wait_for_error_box()

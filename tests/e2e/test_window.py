@@ -2,7 +2,7 @@
 """The real main window under a window manager: its place, size, hints and title, maximise and restore."""
 
 from xsession import (BLACK, GREEN, SessionTestCase, Program, cell_fill_point, grey, holds_for,
-                      known_bug, main, square_box, square_centre, wait_until)
+                      main, square_box, square_centre, wait_until)
 
 DESIGNED_FRAME_CORNER = (362, 101)
 DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
@@ -76,10 +76,8 @@ class WindowTest(SessionTestCase):
                 program.wait_for_pixels({cell_fill_point(1): grey(240), square_centre(3): BLACK},
                                         "the restored picture")
 
-    # The window asks only for a minimum size, so openbox lets the user drag the frame's corner (or use
-    # Alt + right drag) and the client area grows to 1110 x 563.
-    @known_bug("the client size after dragging the frame's bottom-right corner by (80, 40) is 1110 x 563, "
-               "expected 1030 x 523")
+    # Window managers offer maximise only to windows they may resize, so openbox lets the user drag the
+    # frame's corner; the window then goes straight back to its designed size.
     def test_dragging_the_frame_corner_does_not_resize(self):
         program = self.start_program()
         session = program.session
@@ -91,6 +89,8 @@ class WindowTest(SessionTestCase):
             session.xdotool("mousemove", grip_x + 16 * step, grip_y + 8 * step)
         session.xdotool("mouseup", 1)
         session.park_pointer()
+        wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
+                   "the client size to go back to 1030 x 523 after the drag")
         holds_for(lambda: session.client_geometry(program.window)[2:], DESIGNED_CLIENT,
                   "the client size after the drag")
 

@@ -552,17 +552,6 @@ class SessionTestCase(unittest.TestCase):
 
 # Exit code of a script whose tests were all skipped; CMake reports such a test as not run.
 ALL_SKIPPED_EXIT_CODE = 77
-# Set to 1 to run the tests that check behaviour the program does not have yet.
-KNOWN_BUGS_VARIABLE = "VZ_E2E_KNOWN_BUGS"
-
-
-def known_bug(failing_check):
-    """Marks a test (or a class of tests) that fails today because the program misbehaves, naming the
-    check that fails. It is skipped unless VZ_E2E_KNOWN_BUGS=1, so whoever fixes the program can run it."""
-    return unittest.skipUnless(os.environ.get(KNOWN_BUGS_VARIABLE) == "1",
-                               f"known program bug: {failing_check}")
-
-
 def main():
     """Entry of each test script: `script.py EXECUTABLE [unittest options]`."""
     if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
