@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "accessibility.h"
 #include "errorbox.h"
 #include "errorguard.h"
 #include "errortext.h"
@@ -78,6 +79,8 @@ void Application::initialize()
     requestPressOnlyKeyRepeat();
     m_initialized = true;
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    // Screen readers ask for the cells' and squares' interfaces when they need them; none is made now.
+    installAccessibleInterfaces();
 }
 
 void Application::adopt(std::unique_ptr<Form> form)

@@ -1,5 +1,9 @@
 #include "bitsquare.h"
 
+#include "accessibility.h"
+#include "errorguard.h"
+
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -23,6 +27,17 @@ void BitSquare::setBrushColour(vz::Colour colour)
         return;
     m_brushColour = colour;
     update();
+    announceDescriptionChanged(this);
+}
+
+bool BitSquare::event(QEvent *event)
+{
+    // The tooltip tells which bit the fill shows; its text is made now, from the fill the square has now.
+    if (event->type() == QEvent::ToolTip) {
+        guarded([this, event] { showTeachingToolTip(*this, *static_cast<QHelpEvent *>(event)); });
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void BitSquare::paintEvent(QPaintEvent * /*event*/)

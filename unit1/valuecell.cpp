@@ -1,9 +1,11 @@
 #include "valuecell.h"
 
+#include "accessibility.h"
 #include "errorguard.h"
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -43,6 +45,17 @@ void ValueCell::setColour(vz::Colour colour)
     QPalette p = palette();
     p.setColor(QPalette::Base, base);
     setPalette(p);
+    announceDescriptionChanged(this);
+}
+
+bool ValueCell::event(QEvent *event)
+{
+    // The tooltip tells what the colour shows; its text is made now, from the colour the cell has now.
+    if (event->type() == QEvent::ToolTip) {
+        guarded([this, event] { showTeachingToolTip(*this, *static_cast<QHelpEvent *>(event)); });
+        return true;
+    }
+    return QLineEdit::event(event);
 }
 
 bool ValueCell::commit()

@@ -1,0 +1,92 @@
+#include "teachingtext.h"
+
+#include "commitrule.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace vz {
+
+namespace {
+
+// A level is one byte; the lowest bit is told apart from the seven above it.
+constexpr int kUpperBitCount = 7;
+
+std::string rgbText(Colour colour)
+{
+    return "RGB(" + std::to_string(colour.red()) + ", " + std::to_string(colour.green()) + ", " +
+           std::to_string(colour.blue()) + ")";
+}
+
+std::optional<int> greyLevel(Colour colour)
+{
+    if (colour.red() != colour.green() || colour.green() != colour.blue())
+        return std::nullopt;
+    return colour.red();
+}
+
+std::string upperBits(int level)
+{
+    std::string bits;
+    for (int bit = kUpperBitCount; bit >= 1; --bit)
+        bits += (level >> bit) & 1 ? '1' : '0';
+    return bits;
+}
+
+std::string place(int n)
+{
+    if (n < 1 || n > kCellCount)
+        throw std::invalid_argument("no cell has number " + std::to_string(n));
+    const int column = (n - 1) / kRowsPerColumn + 1;
+    const int row = (n - 1) % kRowsPerColumn + 1;
+    return "cell " + std::to_string(n) + ", column " + std::to_string(column) + ", row " + std::to_string(row);
+}
+
+} // namespace
+
+std::optional<int> cellNumberInName(std::string_view name, std::string_view prefix)
+{
+    if (!name.starts_with(prefix))
+        return std::nullopt;
+    const std::string_view digits = name.substr(prefix.size());
+    // Plain decimal digits only: no sign, no leading zero.
+    if (digits.empty() || digits.front() < '1' || digits.front() > '9')
+        return std::nullopt;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec != std::errc{} || end != digits.data() + digits.size() || n > kCellCount)
+        return std::nullopt;
+    return n;
+}
+
+std::string cellName(int n)
+{
+    std::string name = place(n);
+    name.front() = 'C';
+    return name;
+}
+
+std::string squareName(int n) { return "Bit of " + place(n); }
+
+std::string cellTeaching(Colour background)
+{
+    if (background == kRed)
+        return "Red: the number lies outside " + std::to_string(kMinLevel) + " to " + std::to_string(kMaxLevel);
+    const std::optional<int> level = greyLevel(background);
+    if (!level)
+        return "Colour " + rgbText(background) + ": no grey level";
+    const int lowest = *level & 1;
+    return "Level " + std::to_string(*level) + ": bits " + upperBits(*level) + " and lowest bit " +
+           std::to_string(lowest) + (lowest ? " (odd)" : " (even)");
+}
+
+std::string squareTeaching(Colour fill)
+{
+    if (fill == kBlack)
+        return "Lowest bit 1, black (odd level)";
+    if (fill == kWhite)
+        return "Lowest bit 0, white (even level)";
+    return "Fill " + rgbText(fill) + ": shows no bit";
+}
+
+} // namespace vz

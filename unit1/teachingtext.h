@@ -1,0 +1,36 @@
+#pragma once
+
+#include "colour.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// What the cells and squares tell a student who cannot see their colours: the names and descriptions a
+// screen reader speaks, and the tooltips. Every text is derived from a cell number or a colour when it is
+// asked for; nothing here is stored.
+namespace vz {
+
+// The grid: cells are numbered 1..kCellCount, down each column first.
+inline constexpr int kRowsPerColumn = 10;
+inline constexpr int kColumnCount = 10;
+inline constexpr int kCellCount = kRowsPerColumn * kColumnCount;
+
+// The cell number in a control's name, such as 23 in "Edit23" with prefix "Edit"; nullopt for a name of
+// another form or a number outside 1..kCellCount.
+std::optional<int> cellNumberInName(std::string_view name, std::string_view prefix);
+
+// "Cell 23, column 3, row 3": columns and rows counted from 1, as people count. n must be in 1..kCellCount.
+std::string cellName(int n);
+// "Bit of cell 23, column 3, row 3".
+std::string squareName(int n);
+
+// What a value cell's background shows: a grey stands for its level, given with its upper seven bits and
+// its lowest bit apart ("Level 77: bits 0100110 and lowest bit 1 (odd)"); red says the committed number
+// lies outside 0 to 255.
+std::string cellTeaching(Colour background);
+
+// What a bit square's fill shows: "Lowest bit 1, black (odd level)" or "Lowest bit 0, white (even level)".
+std::string squareTeaching(Colour fill);
+
+} // namespace vz
