@@ -93,7 +93,9 @@ class A11ySession:
                         XDG_CONFIG_HOME=os.path.join(self.tmpdir, "config"),
                         XDG_CACHE_HOME=os.path.join(self.tmpdir, "cache"))
 
-        display = self._first_line(["Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-auth", auth,
+        # -noreset: the server would otherwise reset whenever its last client leaves, such as the bus
+        # launcher after it has published the accessibility bus, and refuse a client arriving meanwhile.
+        display = self._first_line(["Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset", "-auth", auth,
                                     "-screen", "0", SCREEN_SIZE], "xvfb.log")
         self.env["DISPLAY"] = f":{int(display)}"
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._first_line(
