@@ -1,0 +1,67 @@
+// Runs the fuzz target without libFuzzer, for compilers that have none: every corpus file given on the
+// command line (a file, or a folder of files), then a fixed sweep of pseudo-random inputs drawn mostly
+// from the characters the grammar knows. It finds no new inputs; it keeps the properties checked in
+// every build.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+
+namespace {
+
+constexpr int kSweepInputs = 200000;
+constexpr std::size_t kLongestSweepInput = 40;
+constexpr std::uint32_t kSweepSeed = 20240531;
+constexpr unsigned kAnyBytePercent = 10;
+constexpr unsigned kPercent = 100;
+constexpr std::string_view kGrammarCharacters = " \t+-$xX0%&0123456789abcdefABCDEF89";
+
+void run(const std::string &bytes)
+{
+    LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+}
+
+int replay(const std::filesystem::path &path)
+{
+    int count = 0;
+    if (std::filesystem::is_directory(path)) {
+        for (const auto &entry : std::filesystem::directory_iterator(path))
+            count += replay(entry.path());
+        return count;
+    }
+    std::ifstream file(path, std::ios::binary);
+    run(std::string(std::istreambuf_iterator<char>(file), {}));
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int replayed = 0;
+    for (int i = 1; i < argc; ++i)
+        replayed += replay(argv[i]);
+
+    std::mt19937 random(kSweepSeed);
+    std::uniform_int_distribution<std::size_t> length(0, kLongestSweepInput);
+    std::uniform_int_distribution<unsigned> percent(0, kPercent - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, kGrammarCharacters.size() - 1);
+    std::uniform_int_distribution<int> anyByte(0, 255);
+    for (int i = 0; i < kSweepInputs; ++i) {
+        std::string input(length(random), '\0');
+        for (char &c : input)
+            c = percent(random) < kAnyBytePercent ? char(anyByte(random)) : kGrammarCharacters[pick(random)];
+        run(input);
+    }
+    std::printf("replayed %d corpus inputs and %d generated inputs: every property held\n", replayed,
+                kSweepInputs);
+    return 0;
+}
