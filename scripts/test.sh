@@ -8,3 +8,6 @@ build="$top/build-test"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure --timeout 600
+# The same suite again, built with clang under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer, with the bounded fuzzing run; any sanitizer report fails it.
+"$top/scripts/sanitize.sh"

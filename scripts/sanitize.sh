@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the program and every test with clang under AddressSanitizer, UndefinedBehaviorSanitizer and
+# LeakSanitizer in build-sanitize, and runs the whole test suite there, the bounded fuzzing run included.
+# Every sanitizer report is written to a file; the pass fails if a test fails or any report was written.
+# Qt and the libraries below it are not instrumented: only leaks inside them are suppressed
+# (tests/fuzz/lsan.supp), never anything in the program's own code.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-sanitize"
+reports="$build/sanitizer-reports"
+
+sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# -O1 keeps the instrumented tests quick enough; -g (Debug) keeps the reports' stacks readable.
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+    -DCMAKE_C_FLAGS="$sanitizers -O1" -DCMAKE_CXX_FLAGS="$sanitizers -O1" \
+    -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
+cmake --build "$build" -j"$(nproc)"
+
+rm -rf "$reports"
+mkdir -p "$reports"
+# Every process of the run, children included, writes its reports to $reports/<tool>.<pid>.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_init_order=1:check_initialization_order=1:log_path=$reports/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0"
+
+status=0
+ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
+
+if compgen -G "$reports/*" >/dev/null; then
+    echo "Sanitizer reports:" >&2
+    for report in "$reports"/*; do
+        echo "---- $report" >&2
+        cat "$report" >&2
+    done
+    status=1
+else
+    echo "Sanitizers: no reports."
+fi
+exit $status
