@@ -1,0 +1,37 @@
+// The yardstick for the program's start-up: a bare Qt window of the same client size holding one line
+// edit with the focus, measured by the same probe.
+
+#include "frameprobe.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+
+namespace {
+
+// The main window's client size and place, and one cell's geometry, so both probes paint alike.
+constexpr QSize kClientSize(1030, 523);
+constexpr QPoint kFramePosition(362, 101);
+constexpr QRect kEditGeometry(16, 24, 50, 50);
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    FrameProbe::mark("main");
+    QApplication app(argc, argv);
+    FrameProbe::mark("application");
+    FrameProbe probe(argc, argv);
+    FrameProbe::mark("initialised");
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("bare window"));
+    auto *edit = new QLineEdit(QStringLiteral("240"), &window);
+    edit->setGeometry(kEditGeometry);
+    window.resize(kClientSize);
+    window.move(kFramePosition);
+    probe.watch(&window);
+    FrameProbe::mark("window-built");
+    edit->setFocus();
+    window.show();
+    return app.exec();
+}
