@@ -36,11 +36,8 @@ POLL_INTERVAL = 0.05
 QUIET_PERIOD = 1.5
 
 _PR_SET_PDEATHSIG = 1
-# Environment that would change the program's scale or platform; the program must choose them itself.
-_LEAKY_VARIABLES = ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                    "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI",
-                    "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "WAYLAND_DISPLAY",
-                    "XAUTHORITY", "DISPLAY")
+# Bytes read at a time from a server's readiness pipe; its one line is short.
+_PIPE_CHUNK = 256
 
 
 class E2EError(AssertionError):
@@ -126,6 +123,14 @@ class Image:
 class XSession:
     """Xvfb plus openbox on a free display, with a private cookie; a context manager."""
 
+    # Prefix of the session folder, which holds the cookie and every process's log.
+    FOLDER_PREFIX = "vz-e2e-"
+    # Environment that would change the program's scale or platform; the program must choose them itself.
+    LEAKY_VARIABLES = ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                       "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI",
+                       "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "WAYLAND_DISPLAY",
+                       "XAUTHORITY", "DISPLAY")
+
     def __init__(self):
         self.tmpdir = None
         self.env = None
@@ -146,28 +151,33 @@ class XSession:
         return False
 
     def _start(self):
-        self.tmpdir = tempfile.mkdtemp(prefix="vz-e2e-")
+        self.tmpdir = tempfile.mkdtemp(prefix=self.FOLDER_PREFIX)
         auth = os.path.join(self.tmpdir, "Xauthority")
         self._write_cookie(auth)
         runtime = os.path.join(self.tmpdir, "runtime")
         os.mkdir(runtime, 0o700)
 
-        read_end, write_end = os.pipe()
-        server = self.spawn(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-auth", auth,
-                              "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x{SCREEN_DEPTH}"],
-                             env=os.environ.copy(), pass_fds=(write_end,), log="xvfb.log")
-        os.close(write_end)
-        number = self._read_display_number(read_end, server)
-        self.display = f":{number}"
+        # -noreset: the server would otherwise reset whenever its last client leaves (a short-lived xprop,
+        # a bus launcher once it has published its bus) and refuse a client arriving meanwhile, such as
+        # openbox, which then fails to open the display.
+        number = self._first_line(["Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset",
+                                   "-auth", auth, "-screen", "0",
+                                   f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x{SCREEN_DEPTH}"],
+                                  "xvfb.log", env=os.environ.copy())
+        self.display = f":{int(number)}"
 
-        self.env = {key: value for key, value in os.environ.items() if key not in _LEAKY_VARIABLES}
+        self.env = {key: value for key, value in os.environ.items() if key not in self.LEAKY_VARIABLES}
         self.env.update(DISPLAY=self.display, XAUTHORITY=auth, XDG_RUNTIME_DIR=runtime,
                         XDG_CONFIG_HOME=os.path.join(self.tmpdir, "config"),  # no user openbox config
                         XDG_CACHE_HOME=os.path.join(self.tmpdir, "cache"))
 
+        self._start_services()
         self.spawn(["openbox", "--sm-disable"], log="openbox.log")
         wait_until(self._window_manager_ready, "openbox to manage the screen", START_TIMEOUT)
         self.park_pointer()
+
+    def _start_services(self):
+        """What a session needs running before the window manager starts; the plain one needs nothing."""
 
     def park_pointer(self):
         # In a corner, away from every window, so no hover effect shows in the pictures.
@@ -184,29 +194,32 @@ class XSession:
                       field(b"MIT-MAGIC-COOKIE-1") + field(os.urandom(16)))
         os.chmod(path, 0o600)
 
-    @staticmethod
-    def _read_display_number(read_end, server):
-        # Xvfb writes the number once it accepts connections.
+    def _first_line(self, argv, log, env=None):
+        """Starts a server that writes one line to the pipe `{fd}` in argv once it is ready; returns it."""
+        read_end, write_end = os.pipe()
+        argv = [arg.replace("{fd}", str(write_end)) for arg in argv]
+        server = self.spawn(argv, env=env, pass_fds=(write_end,), log=log)
+        os.close(write_end)
         text = b""
         deadline = time.monotonic() + START_TIMEOUT
         os.set_blocking(read_end, False)
         try:
             while not text.endswith(b"\n"):
                 if server.poll() is not None:
-                    raise E2EError(f"Xvfb ended with code {server.returncode} before it was ready")
+                    raise E2EError(f"{argv[0]} ended with code {server.returncode} before it was ready")
                 if time.monotonic() > deadline:
-                    raise E2EError("Xvfb did not report its display number")
+                    raise E2EError(f"{argv[0]} did not report that it is ready")
                 try:
-                    chunk = os.read(read_end, 64)
+                    chunk = os.read(read_end, _PIPE_CHUNK)
                 except BlockingIOError:
                     time.sleep(POLL_INTERVAL)
                     continue
                 if not chunk:
-                    raise E2EError("Xvfb closed its display pipe")
+                    raise E2EError(f"{argv[0]} closed its pipe")
                 text += chunk
         finally:
             os.close(read_end)
-        return int(text.strip())
+        return text.decode().strip()
 
     def _window_manager_ready(self):
         result = self.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], check=False)
