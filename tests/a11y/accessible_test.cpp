@@ -27,21 +27,6 @@ QAccessibleInterface *accessibleOf(QObject *control) { return QAccessible::query
 
 QString description(QObject *control) { return accessibleOf(control)->text(QAccessible::Description); }
 
-// Types `text` into a cell as the user does right after entering it: the old text is replaced.
-void typeInto(ValueCell *cell, const QString &text)
-{
-    cell->setFocus(Qt::TabFocusReason);
-    cell->selectAll();
-    QTest::keyClicks(cell, text);
-    QCOMPARE(cell->text(), text);
-}
-
-void commitByEnter(ValueCell *cell)
-{
-    QTest::keyPress(cell, Qt::Key_Return);
-    QTest::keyRelease(cell, Qt::Key_Return);
-}
-
 // The tooltip a hover over the middle of `control` shows, or an empty text when none shows.
 QString toolTipOf(QWidget *control)
 {
@@ -225,7 +210,7 @@ void AccessibleTest::descriptionsFollowEachCommit()
     const QString name = accessibleOf(cell)->text(QAccessible::Name);
 
     typeInto(cell, text);
-    commitByEnter(cell);
+    pressAndReleaseEnter(cell);
 
     QCOMPARE(description(cell), cellDescription);
     QCOMPARE(description(m_open->square(n)), squareDescription);
@@ -234,7 +219,7 @@ void AccessibleTest::descriptionsFollowEachCommit()
 
     // A later commit with a level describes that level again, also after red.
     typeInto(cell, QStringLiteral("240"));
-    commitByEnter(cell);
+    pressAndReleaseEnter(cell);
     QCOMPARE(description(cell), kLevel240);
     QCOMPARE(description(m_open->square(n)), kBit0);
 }
@@ -243,12 +228,12 @@ void AccessibleTest::failedCommitChangesNoDescription()
 {
     ValueCell *cell = m_open->cell(23);
     typeInto(cell, QStringLiteral("77"));
-    commitByEnter(cell);
+    pressAndReleaseEnter(cell);
     QCOMPARE(description(cell), kLevel77);
 
     BoxAnswerer boxes;
     typeInto(cell, kNotANumber);
-    commitByEnter(cell);
+    pressAndReleaseEnter(cell);
     QCOMPARE(boxes.count(), 1);
     m_open->reactivate();
 
@@ -293,7 +278,7 @@ void AccessibleTest::toolTipsTeachWhatTheDescriptionsSay()
     BitSquare *square = m_open->square(23);
     if (!committed.isEmpty()) {
         typeInto(cell, committed);
-        commitByEnter(cell);
+        pressAndReleaseEnter(cell);
     }
     // The focus is elsewhere: a hover neither moves it nor commits anything.
     typeInto(m_open->cell(5), kNotANumber);
@@ -317,7 +302,7 @@ void AccessibleTest::nothingIsStoredOnTheControls()
         ValueCell *cell = m_open->cell(n);
         BitSquare *square = m_open->square(n);
         typeInto(cell, QStringLiteral("300"));
-        commitByEnter(cell);
+        pressAndReleaseEnter(cell);
         QVERIFY(!description(cell).isEmpty());
         QVERIFY(!description(square).isEmpty());
         QVERIFY(!toolTipOf(cell).isEmpty());

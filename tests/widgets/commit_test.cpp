@@ -10,21 +10,6 @@ const QString kNotANumber = QStringLiteral("abc");
 
 vz::Colour grey(int level) { return vz::Colour::grey(std::uint8_t(level)); }
 
-// Types `text` into a cell as the user does right after entering it: the old text is replaced.
-void typeInto(ValueCell *cell, const QString &text)
-{
-    cell->setFocus(Qt::TabFocusReason);
-    cell->selectAll();
-    QTest::keyClicks(cell, text);
-    QCOMPARE(cell->text(), text);
-}
-
-void pressAndReleaseEnter(QWidget *target, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = {})
-{
-    QTest::keyPress(target, key, modifiers);
-    QTest::keyRelease(target, key, modifiers);
-}
-
 // Records, when a cell is entered, the colour another cell has at that moment.
 class EntryWitness : public QObject
 {

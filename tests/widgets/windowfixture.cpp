@@ -74,3 +74,17 @@ void OpenWindow::deactivate()
     QVERIFY(QTest::qWaitForWindowActive(m_other.get()));
     QVERIFY(!m_window->isActiveWindow());
 }
+
+void typeInto(ValueCell *cell, const QString &text)
+{
+    cell->setFocus(Qt::TabFocusReason);
+    cell->selectAll();
+    QTest::keyClicks(cell, text);
+    QCOMPARE(cell->text(), text);
+}
+
+void pressAndReleaseEnter(QWidget *target, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyPress(target, key, modifiers);
+    QTest::keyRelease(target, key, modifiers);
+}

@@ -68,6 +68,12 @@ private:
     std::unique_ptr<QWidget> m_other;
 };
 
+// Types `text` into a cell as the user does right after entering it: the old text is replaced.
+void typeInto(ValueCell *cell, const QString &text);
+
+// Presses and releases an Enter key in `target`, as a user does to commit.
+void pressAndReleaseEnter(QWidget *target, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = {});
+
 // Runs a test class with the program's own application object, as the program runs.
 #define VZ_TEST_MAIN(TestClass)                                                                              \
     int main(int argc, char *argv[])                                                                         \
