@@ -8,9 +8,7 @@
 #include "keyrepeat.h"
 #include "programtitle.h"
 
-#include <QFileInfo>
 #include <QIcon>
-#include <QPushButton>
 #include <QWidget>
 
 #include <cstring>
