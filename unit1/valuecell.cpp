@@ -29,6 +29,12 @@ ValueCell::ValueCell(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    // A selection shows only while the cell has the keyboard focus: when the focus leaves with the
+    // window, the selection is kept but drawn as plain text.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
+    setPalette(p);
 }
 
 vz::Colour ValueCell::colour() const

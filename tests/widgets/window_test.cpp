@@ -292,8 +292,21 @@ void WindowTest::returnOfTheFocusKeepsTheSelection()
     OpenWindow open;
     ValueCell *cell = open.cell(1);
     cell->setSelection(1, 1);
+    const QColor highlight = cell->palette().color(QPalette::Active, QPalette::Highlight);
+    const auto showsHighlight = [&] {
+        const QImage image = cell->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) == highlight)
+                    return true;
+        return false;
+    };
+    QVERIFY(showsHighlight());
     open.deactivate();
+    QVERIFY(!showsHighlight());  // kept, but shown only while the cell has the focus
+    QCOMPARE(cell->selectedText(), QStringLiteral("4"));
     open.reactivate();
+    QVERIFY(showsHighlight());
     QCOMPARE(open.focusedCell(), cell);
     QCOMPARE(cell->selectionStart(), 1);
     QCOMPARE(cell->selectedText(), QStringLiteral("4"));
