@@ -15,8 +15,6 @@
 
 namespace {
 
-QString fromUtf8(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 bool namesPlatform(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -69,7 +67,7 @@ Application *Application::instance() { return qobject_cast<Application *>(QCoreA
 
 QString Application::programTitle()
 {
-    return fromUtf8(vz::programTitle(QCoreApplication::applicationFilePath().toStdString()));
+    return QString::fromStdString(vz::programTitle(QCoreApplication::applicationFilePath().toStdString()));
 }
 
 void Application::initialize()
@@ -116,7 +114,7 @@ void Application::showEscapedError(const std::optional<std::string> &message)
         return;
 
     m_handlingError = true;
-    ErrorBox box(programTitle(), fromUtf8(vz::errorBoxText(*message)), activeWindow());
+    ErrorBox box(programTitle(), QString::fromStdString(vz::errorBoxText(*message)), activeWindow());
     const int choice = box.exec();
     m_handlingError = false;
     if (choice == QDialog::Accepted)

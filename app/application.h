@@ -34,11 +34,9 @@ public:
     int run(const std::function<void()> &startUp);
 
     void setRequireStoredLayout(bool require) { m_requireStoredLayout = require; }
-    bool requireStoredLayout() const { return m_requireStoredLayout; }
 
     // Starts the windowing side of the program and sets the application's icon.
     void initialize();
-    bool initialized() const { return m_initialized; }
 
     // Creates a window of class T from its stored layout. The first one created is the main window.
     template <typename T>
@@ -62,7 +60,6 @@ public:
 
     bool terminateRequested() const { return m_terminateRequested; }
     bool errorMessagesOff() const { return m_errorMessagesOff; }
-    bool handlingError() const { return m_handlingError; }
 
     // The title of the error box, derived from the running executable's file name.
     static QString programTitle();

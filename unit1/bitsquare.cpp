@@ -1,5 +1,7 @@
 #include "bitsquare.h"
 
+#include "qtcolour.h"
+
 #include "accessibility.h"
 #include "errorguard.h"
 
@@ -10,8 +12,6 @@
 namespace {
 
 constexpr int kOutlineWidth = 1;
-
-QColor toQColor(vz::Colour colour) { return QColor(colour.red(), colour.green(), colour.blue()); }
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "bitsquare.h"
+#include "qtcolour.h"
 #include "valuecell.h"
 
 #include <QCloseEvent>
@@ -20,8 +21,6 @@ namespace {
 using vz::LayoutEntry;
 using vz::LayoutError;
 
-QString fromUtf8(const std::string &text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
-
 [[noreturn]] void fail(const LayoutEntry &entry, const std::string &what)
 {
     throw LayoutError("layout line " + std::to_string(entry.line()) + ": " + what);
@@ -40,8 +39,6 @@ QRect geometryOf(const LayoutEntry &entry)
 {
     return QRect(entry.integer("left"), entry.integer("top"), entry.integer("width"), entry.integer("height"));
 }
-
-QColor toQColor(vz::Colour colour) { return QColor(colour.red(), colour.green(), colour.blue()); }
 
 } // namespace
 
@@ -106,10 +103,10 @@ void Form::applyWindowEntry(const LayoutEntry &entry)
 {
     requireKnownKeys(entry, {"class", "caption", "left", "top", "clientwidth", "clientheight", "color",
                              "borderstyle", "oncreate"});
-    if (entry.kind() != "form" || fromUtf8(entry.word("class")) != className())
+    if (entry.kind() != "form" || QString::fromStdString(entry.word("class")) != className())
         fail(entry, "the layout is not that of window class " + className().toStdString());
-    setObjectName(fromUtf8(entry.name()));
-    setWindowTitle(fromUtf8(entry.text("caption")));
+    setObjectName(QString::fromStdString(entry.name()));
+    setWindowTitle(QString::fromStdString(entry.text("caption")));
 
 
     QPalette ground = palette();
@@ -142,7 +139,7 @@ QWidget *Form::createControl(const LayoutEntry &entry)
         requireKnownKeys(entry, {"left", "top", "width", "height", "autosize", "text", "color", "taborder",
                                  "oneditingdone"});
         auto *cell = new ValueCell(this);
-        cell->setText(fromUtf8(entry.text("text")));
+        cell->setText(QString::fromStdString(entry.text("text")));
         cell->setColour(entry.colour("color"));
         if (entry.has("oneditingdone"))
             cell->setOnEditingDone(handler(entry, "oneditingdone"));
@@ -158,7 +155,7 @@ QWidget *Form::createControl(const LayoutEntry &entry)
         fail(entry, "unknown kind of control " + entry.kind());
     }
 
-    const QString name = fromUtf8(entry.name());
+    const QString name = QString::fromStdString(entry.name());
     if (m_controls.contains(name))
         fail(entry, "a second control is named " + entry.name());
     control->setObjectName(name);

@@ -34,9 +34,6 @@ public:
     // Shows the window at its designed place and size, with the focus in the first control in tab order.
     void showAsMain();
 
-    // Where the layout data of a window class is stored.
-    static QString storedLayoutPath(const QString &className);
-
 signals:
     void closed();
 
@@ -51,6 +48,8 @@ protected:
 #endif
 
 private:
+    // Where the layout data of a window class is stored.
+    static QString storedLayoutPath(const QString &className);
     // A press on a passive control, such as a bit square, commits the cell that holds the window's focus.
     void commitFocusedCell();
     // A fixed frame that a window manager still let the user drag goes back to its designed size.

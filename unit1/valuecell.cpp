@@ -2,6 +2,7 @@
 
 #include "accessibility.h"
 #include "errorguard.h"
+#include "qtcolour.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -39,13 +40,12 @@ ValueCell::ValueCell(QWidget *parent) : QLineEdit(parent)
 
 vz::Colour ValueCell::colour() const
 {
-    const QColor base = palette().color(QPalette::Active, QPalette::Base);
-    return vz::Colour::fromRgb(std::uint8_t(base.red()), std::uint8_t(base.green()), std::uint8_t(base.blue()));
+    return fromQColor(palette().color(QPalette::Active, QPalette::Base));
 }
 
 void ValueCell::setColour(vz::Colour colour)
 {
-    const QColor base(colour.red(), colour.green(), colour.blue());
+    const QColor base = toQColor(colour);
     if (palette().color(QPalette::Active, QPalette::Base) == base)
         return;  // the same colour again changes nothing
     QPalette p = palette();

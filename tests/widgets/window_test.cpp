@@ -5,6 +5,7 @@
 #include "commitrule.h"
 #include "form.h"
 #include "layoutdescription.h"
+#include "qtcolour.h"
 
 #include <QApplication>
 #include <QImage>
@@ -34,8 +35,6 @@ QRect expectedSquareBox(int n)
     const int y = row < 8 ? 24 + kPitch * row : (row == 8 ? 409 : 457);
     return QRect(528 + kPitch * columnOf(n), y, kControlSize, kControlSize);
 }
-
-QColor rgb(vz::Colour c) { return QColor(c.red(), c.green(), c.blue()); }
 
 // A window class whose layout was never stored.
 class TNoStoredLayout : public Form
@@ -117,7 +116,7 @@ void WindowTest::everyControlIsBuiltFromTheLayout()
         const vz::CommitOutcome outcome = vz::commitOutcome(cell->text().toStdString());
         QCOMPARE(cell->colour(), outcome.cell);
         QCOMPARE(square->brushColour(), outcome.square.value());
-        QCOMPARE(cell->palette().color(QPalette::Base), rgb(outcome.cell));
+        QCOMPARE(cell->palette().color(QPalette::Base), toQColor(outcome.cell));
         blackSquares += square->brushColour() == vz::kBlack;
         QCOMPARE(cell->maxLength(), std::numeric_limits<int>::max());
         QVERIFY(!cell->validator());
