@@ -1,12 +1,11 @@
 #include "valuecell.h"
 
-#include "accessibility.h"
 #include "errorguard.h"
+#include "form.h"
 #include "qtcolour.h"
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -51,17 +50,7 @@ void ValueCell::setColour(vz::Colour colour)
     QPalette p = palette();
     p.setColor(QPalette::Base, base);
     setPalette(p);
-    announceDescriptionChanged(this);
-}
-
-bool ValueCell::event(QEvent *event)
-{
-    // The tooltip tells what the colour shows; its text is made now, from the colour the cell has now.
-    if (event->type() == QEvent::ToolTip) {
-        guarded([this, event] { showTeachingToolTip(*this, *static_cast<QHelpEvent *>(event)); });
-        return true;
-    }
-    return QLineEdit::event(event);
+    emit colourChanged();
 }
 
 bool ValueCell::commit()
@@ -70,6 +59,14 @@ bool ValueCell::commit()
         if (m_onEditingDone)
             m_onEditingDone();
     });
+}
+
+Form *ValueCell::form() const { return qobject_cast<Form *>(window()); }
+
+bool ValueCell::isEntered() const
+{
+    const Form *owner = form();
+    return owner && owner->enteredCell() == this;
 }
 
 bool &ValueCell::enterKeyDown(int key) { return key == Qt::Key_Enter ? m_keypadEnterDown : m_returnDown; }
@@ -106,30 +103,22 @@ void ValueCell::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
-ValueCell *ValueCell::enteredSibling() const
-{
-    for (ValueCell *cell : window()->findChildren<ValueCell *>()) {
-        if (cell != this && cell->m_entered)
-            return cell;
-    }
-    return nullptr;
-}
-
 void ValueCell::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason && !m_entered) {
+    Form *owner = form();
+    const bool wasEntered = isEntered();
+    if (owner && !wasEntered) {
         // The click that activated the window landed on this cell: the cell that had the focus when the
         // window was left is left now, and commits before this one is entered.
-        if (ValueCell *left = enteredSibling()) {
-            left->m_entered = false;
+        ValueCell *left = owner->enteredCell();
+        owner->setEnteredCell(this);
+        if (left && reason == Qt::ActiveWindowFocusReason)
             left->commit();
-        }
     }
     QLineEdit::focusInEvent(event);
-    if (m_entered)
+    if (wasEntered)
         return;  // the focus comes back with the window: the selection stays as it was
-    m_entered = true;
     const bool byMouse = reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason;
     if (byMouse && (QGuiApplication::mouseButtons() & Qt::LeftButton))
         m_selectOnRelease = true;
@@ -140,7 +129,8 @@ void ValueCell::focusInEvent(QFocusEvent *event)
 void ValueCell::focusOutEvent(QFocusEvent *event)
 {
     if (!leavesWithWindow(event->reason())) {
-        m_entered = false;
+        if (Form *owner = form(); owner && owner->enteredCell() == this)
+            owner->setEnteredCell(nullptr);
         m_selectOnRelease = false;
         // By now the application's focus widget is the widget being entered.
         const auto *next = qobject_cast<ValueCell *>(QApplication::focusWidget());

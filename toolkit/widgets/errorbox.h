@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QPlainTextEdit;
+class MessageView;
 class QPushButton;
 
 // The modal error box: title, error icon, the text, "&OK" (the default button) and "Cancel" (Esc, Alt+F4
@@ -23,7 +23,7 @@ private:
     void fitToScreen();
 
     QString m_text;
-    QPlainTextEdit *m_view = nullptr;
+    MessageView *m_view = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -1,14 +1,15 @@
 #include "application.h"
 
-#include "accessibility.h"
 #include "errorbox.h"
 #include "errorguard.h"
 #include "errortext.h"
 #include "form.h"
 #include "keyrepeat.h"
 #include "programtitle.h"
+#include "controlaccessibility.h"
 
 #include <QIcon>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <cstring>
@@ -18,8 +19,8 @@ namespace {
 bool namesPlatform(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        const char *option = argv[i][0] == '-' && argv[i][1] == '-' ? argv[i] + 1 : argv[i];
-        if (std::strcmp(option, "-platform") == 0 || std::strncmp(option, "-platform=", 10) == 0)
+        // Qt reads "-platform name" and "--platform name"; nothing else names a platform.
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             return true;
     }
     return false;
@@ -75,8 +76,8 @@ void Application::initialize()
     requestPressOnlyKeyRepeat();
     m_initialized = true;
     setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
-    // Screen readers ask for the cells' and squares' interfaces when they need them; none is made now.
-    installAccessibleInterfaces();
+    // Screen readers ask for the controls' interfaces when they need them; none is made now.
+    installControlAccessibility();
 }
 
 void Application::adopt(std::unique_ptr<Form> form)
@@ -113,10 +114,12 @@ void Application::showEscapedError(const std::optional<std::string> &message)
     if (m_errorMessagesOff || m_terminateRequested || !m_initialized || m_handlingError)
         return;
 
-    m_handlingError = true;
-    ErrorBox box(programTitle(), QString::fromStdString(vz::errorBoxText(*message)), activeWindow());
-    const int choice = box.exec();
-    m_handlingError = false;
+    int choice = QDialog::Rejected;
+    {
+        const QScopedValueRollback handling(m_handlingError, true);
+        ErrorBox box(programTitle(), QString::fromStdString(vz::errorBoxText(*message)), activeWindow());
+        choice = box.exec();
+    }
     if (choice == QDialog::Accepted)
         return;
 
