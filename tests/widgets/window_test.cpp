@@ -78,6 +78,8 @@ private slots:
     void missingStoredLayout();
     void badLayoutData_data();
     void badLayoutData();
+    void platformChoice_data();
+    void platformChoice();
 };
 
 void WindowTest::windowHasItsDesignedFrame()
@@ -375,4 +377,42 @@ void WindowTest::badLayoutData()
 }
 
 VZ_TEST_MAIN(WindowTest)
+void WindowTest::platformChoice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("platform");  // what the program asks Qt for; empty: Qt's own choice
+#if defined(Q_OS_LINUX)
+    const QByteArray x11First = "xcb;wayland";
+#else
+    const QByteArray x11First;
+#endif
+    QTest::newRow("no options") << QStringList() << x11First;
+    QTest::newRow("-platform wayland") << QStringList({"-platform", "wayland"}) << QByteArray();
+    QTest::newRow("--platform wayland") << QStringList({"--platform", "wayland"}) << QByteArray();
+    // Forms Qt does not read name no platform, so they change nothing.
+    QTest::newRow("-platform=wayland") << QStringList({"-platform=wayland"}) << x11First;
+    QTest::newRow("--platform=wayland") << QStringList({"--platform=wayland"}) << x11First;
+    QTest::newRow("a cell text that looks like one") << QStringList({"platform"}) << x11First;
+}
+
+void WindowTest::platformChoice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, platform);
+    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    qunsetenv("QT_QPA_PLATFORM");
+    QList<QByteArray> bytes{QByteArray("vedurazaravaza")};
+    for (const QString &argument : arguments)
+        bytes.append(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    Application::prepareEnvironment(int(bytes.size()), argv.data());
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", saved);
+    QCOMPARE(chosen, platform);
+}
+
 #include "window_test.moc"
