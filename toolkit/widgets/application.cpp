@@ -9,6 +9,7 @@
 #include "controlaccessibility.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QWidget>
 
@@ -128,16 +129,53 @@ void Application::showEscapedError(const std::optional<std::string> &message)
     exit(0);
 }
 
+void Application::trackKey(const QEvent &event)
+{
+    switch (event.type()) {
+    case QEvent::KeyPress:
+        m_keysDown.insert(static_cast<const QKeyEvent &>(event).key());
+        break;
+    case QEvent::KeyRelease:
+        if (!static_cast<const QKeyEvent &>(event).isAutoRepeat())
+            m_keysDown.remove(static_cast<const QKeyEvent &>(event).key());
+        break;
+    case QEvent::ApplicationStateChange:
+        // A key let go while another application had the keyboard was released there.
+        if (applicationState() != Qt::ApplicationActive)
+            m_keysDown.clear();
+        break;
+    default:
+        break;
+    }
+}
+
+bool Application::isHeldKeyPress(const QKeyEvent &event) const
+{
+    return event.isAutoRepeat() || &event == m_heldKeyPress;
+}
+
 bool Application::notify(QObject *receiver, QEvent *event)
 {
+    // A press is delivered once through here, then handed on from widget to parent inside Qt.
+    const QKeyEvent *outerHeldPress = m_heldKeyPress;
+    if (event->type() == QEvent::KeyPress && event->spontaneous()) {
+        const auto *press = static_cast<const QKeyEvent *>(event);
+        m_heldKeyPress = m_keysDown.contains(press->key()) ? press : nullptr;
+    }
+    if (event->spontaneous() || event->type() == QEvent::ApplicationStateChange)
+        trackKey(*event);
+
     // The last net: the program's handlers catch their own errors, so nothing should arrive here.
     std::optional<std::string> message;
     try {
-        return QApplication::notify(receiver, event);
+        const bool handled = QApplication::notify(receiver, event);
+        m_heldKeyPress = outerHeldPress;
+        return handled;
     } catch (const std::exception &error) {
         message = error.what();
     } catch (...) {
     }
+    m_heldKeyPress = outerHeldPress;
     displayEscapedError(message);
     return false;
 }

@@ -1,5 +1,6 @@
 #include "valuecell.h"
 
+#include "application.h"
 #include "errorguard.h"
 #include "form.h"
 #include "qtcolour.h"
@@ -78,8 +79,11 @@ void ValueCell::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Enter commits on its release; it never enters the text nor moves the focus. Repeats of a held key
-    // are swallowed, so only a press that started here arms the release.
-    if (!event->isAutoRepeat())
+    // are swallowed, so only a press that started here arms the release: not the repeats of an Enter
+    // whose first press closed the error box.
+    const Application *app = Application::instance();
+    const bool repeat = app ? app->isHeldKeyPress(*event) : event->isAutoRepeat();
+    if (!repeat)
         enterKeyDown(event->key()) = true;
     event->accept();
 }
