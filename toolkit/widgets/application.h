@@ -23,8 +23,14 @@ public:
     static constexpr int kStartupFailureExitCode = 217;
 
     // Must run before the application object exists: the layout is in exact pixels, and on Linux the X11
-    // platform keeps the window at its designed place also in a Wayland session.
-    static void prepareEnvironment(int argc, char **argv);
+    // platform keeps the window at its designed place also in a Wayland session. Qt's options that would
+    // move or size the first window are taken out of the arguments, so the window keeps its designed
+    // place. Until the application object exists, a failure to reach any display ends the process with
+    // one line on standard error and kNoDisplayExitCode.
+    static void prepareEnvironment(int &argc, char **argv);
+
+    // Process exit code when no window system could be reached at all.
+    static constexpr int kNoDisplayExitCode = 1;
 
     Application(int &argc, char **argv);
     ~Application() override;
@@ -87,4 +93,5 @@ private:
     bool m_terminateRequested = false;
     QSet<int> m_keysDown;                        // pressed, not released yet
     const QKeyEvent *m_heldKeyPress = nullptr;  // the press being delivered, when its key was down already
+    const QEvent *m_keyEventInDelivery = nullptr;
 };

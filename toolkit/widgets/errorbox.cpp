@@ -1,5 +1,7 @@
 #include "errorbox.h"
 
+#include "nativetitle.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -212,6 +214,14 @@ int wrappedLineCount(const QString &text, const QFont &font, int width)
 }
 
 } // namespace
+
+void ErrorBox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The title is the program's own, also when that is empty.
+    if (windowTitle().isEmpty())
+        clearNativeTitle(*this);
+}
 
 void ErrorBox::fitToScreen()
 {
