@@ -10,4 +10,5 @@ runs=${1:-15}
 build="$top/build-bench"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target startupprobe barewindow inprocess_bench
-python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs"
+# The X session helper module lives in tests/support.
+PYTHONPATH="$top/tests/support" python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs"

@@ -10,16 +10,17 @@ run at all (a crash, no output) ends with a non-zero status.
 import argparse
 import json
 import os
-import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
 
+from xsession import XSession
+
 MIB = 1024  # /usr/bin/time reports KiB
 NS_PER_MS = 1e6
-WM_WAIT_SECONDS = 10
+SCREEN = (1920, 1080)
 PROBE_TIMEOUT_SECONDS = 60
 
 TARGET_STARTUP_RATIO = 1.15
@@ -30,52 +31,16 @@ TARGET_HUGE_BOX_MS = 500.0
 TARGET_IDLE_WAKEUPS = 0
 
 
-class XServer:
-    """Xvfb on a free display, with openbox, so windows are mapped, placed and activated as on a desktop."""
+def x_session():
+    """Xvfb with openbox and a private session bus, as on a desktop, so windows are mapped, placed and
+    activated as there (the session helper in tests/support)."""
+    return XSession(window_manager="openbox", session_bus=True, screen=SCREEN)
 
-    def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="vz-bench-")
-        self.processes = []
-        self.env = None
 
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-                                 "-nolisten", "tcp", "-ac"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.processes.append(xvfb)
-        with os.fdopen(read_end) as pipe:
-            display = pipe.readline().strip()
-        if not display:
-            raise RuntimeError("Xvfb did not start")
-        runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith("QT_") and key not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
-        self.env.update(DISPLAY=":" + display, QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0",
-                        XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(self.tmp, "config"))
-        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        deadline = time.monotonic() + WM_WAIT_SECONDS
-        while time.monotonic() < deadline:
-            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                   capture_output=True, text=True)
-            if "window id" in probe.stdout:
-                break
-            time.sleep(0.1)
-        else:
-            raise RuntimeError("openbox did not start")
-        return self
-
-    def __exit__(self, *exc):
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+def probe_env(session):
+    env = {key: value for key, value in session.env.items() if not key.startswith("QT_")}
+    env.update(QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
+    return env
 
 
 def run_probe(executable, env, extra=()):
@@ -170,10 +135,11 @@ def main():
     bench = os.path.join(args.build, "tests", "bench")
     programs = {"program": os.path.join(bench, "startupprobe"), "bare window": os.path.join(bench, "barewindow")}
 
-    with XServer() as x:
-        steps, memory = startup_figures(programs, x.env, args.runs)
-        idle = {name: idle_figures(path, x.env, args.idle_seconds) for name, path in programs.items()}
-        medians, box, context = inprocess_figures(os.path.join(bench, "inprocess_bench"), x.env, args.repetitions)
+    with x_session() as x:
+        env = probe_env(x)
+        steps, memory = startup_figures(programs, env, args.runs)
+        idle = {name: idle_figures(path, env, args.idle_seconds) for name, path in programs.items()}
+        medians, box, context = inprocess_figures(os.path.join(bench, "inprocess_bench"), env, args.repetitions)
 
     times = {name: [run["first-frame"] for run in runs] for name, runs in steps.items()}
     start = {name: statistics.median(values) for name, values in times.items()}
@@ -220,7 +186,8 @@ def main():
     header = ("measure", "program", "bare window", "difference", "target", "")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
     line = "  ".join("-" * w for w in widths)
-    print(f"Release build, Xvfb 1920x1080 + openbox; start-up and memory: medians of {args.runs} runs of each, "
+    print(f"Release build, Xvfb 1920x1080 + openbox + session bus; start-up and memory: medians of {args.runs} "
+          "runs of each, "
           f"alternating; in-process: medians of {args.repetitions} repetitions "
           f"({context.get('num_cpus', '?')} CPUs)")
     print(line)

@@ -360,16 +360,19 @@ def _raise_on_signal(signum, _frame):
 
 
 def stop_process(process, timeout=None):
-    """Ends a process started by spawn() and everything it started in turn: its process group, by id."""
+    """Ends a process started by spawn() and everything it started in turn: its process group, by id.
+    A process already reaped is left alone: its id may belong to someone else by now."""
     timeout = STOP_TIMEOUT if timeout is None else timeout
     for sig in (signal.SIGTERM, signal.SIGKILL):
+        # Until it is reaped, the process keeps its id, so the group id is still ours.
+        if process.poll() is not None:
+            break
         try:
             os.killpg(process.pid, sig)
         except ProcessLookupError:
             pass
         try:
             process.wait(timeout=timeout)
-            break
         except subprocess.TimeoutExpired:
             continue
     return process.returncode
