@@ -79,6 +79,7 @@ SCREEN_HEIGHT = 900
 SCREEN_DEPTH = 24
 
 _PR_SET_PDEATHSIG = 1
+_PR_SET_CHILD_SUBREAPER = 36
 # Bytes read at a time from a server's readiness pipe; its one line is short.
 _PIPE_CHUNK = 256
 
@@ -359,6 +360,51 @@ def _raise_on_signal(signum, _frame):
     raise KeyboardInterrupt(f"signal {signum}")
 
 
+def _become_subreaper():
+    # Processes that the session's children leave behind (a service the session bus started, a bus the
+    # accessibility launcher started) become children of the test when their parent ends, instead of
+    # init's, so the session can still find and stop them.
+    libc = ctypes.CDLL(None, use_errno=True)
+    libc.prctl(_PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+
+def _children_with(variable):
+    """Ids of this process's living children whose environment holds `variable` ("NAME=value")."""
+    me = str(os.getpid())
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="utf-8", errors="replace") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            if fields[1] != me:  # the parent's id follows the state
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if variable.encode() in environ.read().split(b"\0"):
+                    found.append(int(entry))
+        except (OSError, IndexError):
+            continue  # ended meanwhile
+    return found
+
+
+def _stop_child(pid, timeout):
+    """Ends a child of this process that no Popen object tracks, and reaps it."""
+    for sig in (signal.SIGTERM, signal.SIGKILL):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            return
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                if os.waitpid(pid, os.WNOHANG)[0] == pid:
+                    return
+            except ChildProcessError:
+                return
+            time.sleep(POLL_INTERVAL)
+
+
 def stop_process(process, timeout=None):
     """Ends a process started by spawn() and everything it started in turn: its process group, by id.
     A process already reaped is left alone: its id may belong to someone else by now."""
@@ -422,6 +468,7 @@ class XSession:
         # Also when the test ends by an exception that nothing catches (unittest lets KeyboardInterrupt
         # through its class and module fixtures).
         atexit.register(self.close)
+        _become_subreaper()
         try:
             self._start()
         except BaseException:
@@ -564,9 +611,17 @@ class XSession:
         if self._pinger:
             self._pinger.close()
             self._pinger = None
+        # What the session's processes left behind carries the session's cookie in its environment:
+        # noted before they stop (once ended it cannot be told apart), then stopped and reaped after them.
+        cookie = f"XAUTHORITY={self._auth}"
+        tracked = {process.pid for process in self._processes}
+        left_behind = [pid for pid in _children_with(cookie) if pid not in tracked] if self._auth else []
         for process in reversed(self._processes):
             stop_process(process)
         self._processes.clear()
+        if self._auth:
+            for pid in left_behind + [pid for pid in _children_with(cookie) if pid not in left_behind]:
+                _stop_child(pid, STOP_TIMEOUT)
         if self.tmpdir:
             shutil.rmtree(self.tmpdir, ignore_errors=True)
             self.tmpdir = None
