@@ -216,9 +216,13 @@ class WindowManager(NamedTuple):
     package: str
     # It reads its settings over D-Bus and needs a session bus to start.
     needs_session_bus: bool = False
+    # What else must hold before it manages windows as it should, once it has announced itself: a
+    # function of the session returning true, or None.
+    ready: object = None
 
 
-# Another window manager is one entry more: its command and the name it announces itself with.
+# Another window manager is one entry more: its command, the name it announces itself with, and what else
+# shows that it is ready.
 WINDOW_MANAGERS = {
     "openbox": WindowManager(("openbox", "--sm-disable"), "Openbox", "openbox"),
     # Xvfb has no GL and no Present extension; xfwm4's compositor would only slow it down. Its settings
@@ -531,7 +535,7 @@ class XSession:
             if process.poll() is not None:
                 raise E2EError(f"{self.window_manager} ended with code {process.returncode}:\n"
                                f"{self.log(self.window_manager + '.log')}")
-            return self.window_manager_name() == wm.wm_name
+            return self.window_manager_name() == wm.wm_name and (wm.ready is None or wm.ready(self))
         wait_until(ready, f"{self.window_manager} to manage the screen", START_TIMEOUT)
 
     def window_manager_name(self):
