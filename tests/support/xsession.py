@@ -14,6 +14,9 @@ factor costs time only when something is wrong.
 
 Only the standard library, libX11 (through ctypes) and command-line tools are used: Xvfb, the window
 manager, dbus-daemon, at-spi-bus-launcher, xdotool, xprop, xwininfo, xwd, xset, xev and wmctrl.
+
+CTest puts this folder on PYTHONPATH; to run a script by hand, do the same, e.g.
+    PYTHONPATH=tests/support VZ_TEST_WINDOW_MANAGER=xfwm4 tests/e2e/test_window.py build/vedurazaravaza
 """
 
 import atexit
