@@ -6,7 +6,7 @@ Usage: check_titlebar.py PROGRAM OUTPUT_DIR
 
 On a private Xvfb with openbox as the window manager, starts PROGRAM and, as
 a control, an xmessage window, which has no icon of its own. Once openbox has
-framed both, takes screenshots (xwd) and looks at each title bar, the strip
+framed both, takes screenshots and looks at each title bar, the strip
 of the frame above the window's inside:
 - the program's title bar must hold the icon: a square patch, 8 to 40 px on
   a side, of the icon's green RGB(0, 128, 0), with near-black and near-white

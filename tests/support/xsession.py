@@ -13,7 +13,7 @@ unset; the sanitizer pass sets it larger). Waits poll and end as soon as their c
 factor costs time only when something is wrong.
 
 Only the standard library, libX11 (through ctypes) and command-line tools are used: Xvfb, the window
-manager, dbus-daemon, at-spi-bus-launcher, xdotool, xprop, xwininfo, xwd, xset, xev and wmctrl.
+manager, dbus-daemon, at-spi-bus-launcher, xdotool, xprop, xwininfo, xset, xev and wmctrl.
 
 CTest puts this folder on PYTHONPATH; to run a script by hand, do the same, e.g.
     PYTHONPATH=tests/support VZ_TEST_WINDOW_MANAGER=xfwm4 tests/e2e/test_window.py build/vedurazaravaza
@@ -72,6 +72,8 @@ POLL_INTERVAL = 0.05
 # input sent before (see Program.settle): it covers what the program would do later from a timer or a
 # window manager's answer. Scaled, since a slow program reacts late.
 QUIET_PERIOD = scaled(1.0)
+# How long a window manager that has just started gets to activate one probe window before the next.
+PROBE_TIMEOUT = scaled(2.0)
 # How long a stopped process may take to end before it is killed.
 STOP_TIMEOUT = scaled(5.0)
 
@@ -125,7 +127,7 @@ def holds_for(observe, expected, what, period=None, settle=None):
 # --- pictures -------------------------------------------------------------------------------------------
 
 class Image:
-    """A picture as 24-bit RGB rows; read from a screenshot (xwd) or a binary PPM, written as PNG."""
+    """A picture as 24-bit RGB rows; read from the screen or a binary PPM, written as PNG."""
 
     def __init__(self, width, height, rgb):
         self.width = width
@@ -145,42 +147,31 @@ class Image:
         return cls(width, height, rgb)
 
     @classmethod
-    def from_xwd(cls, data):
-        """Reads the ZPixmap dump `xwd` writes of a true-colour screen (24 or 32 bits a pixel)."""
-        header = struct.unpack_from(">25I", data, 0)
-        (header_size, version, pixmap_format, _depth, width, height, _x_offset, byte_order, _unit,
-         _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual_class, red_mask, green_mask, blue_mask,
-         _bits_per_rgb, _colormap_entries, colours, *_window) = header
-        z_pixmap = 2
-        if version != 7 or pixmap_format != z_pixmap or bits_per_pixel not in (24, 32):
-            raise E2EError(f"xwd picture not handled: version {version}, format {pixmap_format}, "
-                           f"{bits_per_pixel} bits a pixel")
+    def from_zpixmap(cls, width, height, data, bytes_per_line, bits_per_pixel, byte_order, masks):
+        """Reads the pixels of a true-colour X image in ZPixmap format (24 or 32 bits a pixel);
+        `byte_order` is 0 for least significant byte first, `masks` the red, green and blue masks."""
+        if bits_per_pixel not in (24, 32):
+            raise E2EError(f"screen images of {bits_per_pixel} bits a pixel are not handled")
         step = bits_per_pixel // 8
-        start = header_size + 12 * colours  # each colour map entry takes 12 bytes
-        if len(data) < start + bytes_per_line * height:
-            raise E2EError("the xwd picture is truncated")
+        if len(data) < bytes_per_line * height:
+            raise E2EError("the screen image is truncated")
         order = "little" if byte_order == 0 else "big"
+        shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
         # Which byte of a pixel holds each channel, for masks that are whole bytes (every usual screen).
-        channel_bytes = []
-        for mask in (red_mask, green_mask, blue_mask):
-            shift = (mask & -mask).bit_length() - 1
-            if mask >> shift != 0xFF or shift % 8:
-                channel_bytes = None
-                break
-            channel_bytes.append(shift // 8 if order == "little" else step - 1 - shift // 8)
+        whole_bytes = all(mask >> shift == 0xFF and shift % 8 == 0 for mask, shift in zip(masks, shifts))
+        channel_bytes = [shift // 8 if order == "little" else step - 1 - shift // 8 for shift in shifts]
         rgb = bytearray(width * height * 3)
         for row in range(height):
-            line = data[start + row * bytes_per_line:start + row * bytes_per_line + width * step]
+            line = data[row * bytes_per_line:row * bytes_per_line + width * step]
             out = row * width * 3
-            if channel_bytes:
+            if whole_bytes:
                 for channel, offset in enumerate(channel_bytes):
                     rgb[out + channel:out + width * 3:3] = line[offset::step]
-            else:
-                for x in range(width):
-                    pixel = int.from_bytes(line[x * step:(x + 1) * step], order)
-                    for channel, mask in enumerate((red_mask, green_mask, blue_mask)):
-                        shift = (mask & -mask).bit_length() - 1
-                        rgb[out + 3 * x + channel] = ((pixel & mask) >> shift) & 0xFF
+                continue
+            for x in range(width):
+                pixel = int.from_bytes(line[x * step:(x + 1) * step], order)
+                for channel, (mask, shift) in enumerate(zip(masks, shifts)):
+                    rgb[out + 3 * x + channel] = ((pixel & mask) >> shift) & 0xFF
         return cls(width, height, rgb)
 
     def pixel(self, x, y):
@@ -256,10 +247,30 @@ class _XEvent(ctypes.Union):
     _fields_ = [("type", ctypes.c_int), ("xclient", _XClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-class _PingConnection:
-    """One Xlib connection of the test's own, to ask a client for _NET_WM_PING answers. A client answers
-    a ping from its event loop, after every event the server queued for it before, so an answer proves
-    that the client has taken in all input sent so far."""
+class _XImage(ctypes.Structure):
+    # Xlib's XImage, up to its first function pointer (create_image, then destroy_image).
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
+                ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int),
+                ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p),
+                ("create_image", ctypes.c_void_p), ("destroy_image", ctypes.c_void_p)]
+
+
+_X_DESTROY_IMAGE = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.POINTER(_XImage))
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+
+
+@_X_ERROR_HANDLER
+def _ignore_x_error(_display, _error):
+    return 0
+
+
+class _XConnection:
+    """One Xlib connection of the test's own: it reads the screen's pixels and asks a client for
+    _NET_WM_PING answers. A client answers a ping from its event loop, after every event the server
+    queued for it before, so an answer proves that the client has taken in all input sent so far."""
 
     _CLIENT_MESSAGE = 33
     _STRUCTURE_NOTIFY = 1 << 17
@@ -285,6 +296,21 @@ class _PingConnection:
         xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(_XEvent)]
         xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
         xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        xlib.XCreateSimpleWindow.restype = ctypes.c_ulong
+        xlib.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                             ctypes.c_uint, ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong,
+                                             ctypes.c_ulong]
+        xlib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
+        xlib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+        xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                   ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        xlib.XSetErrorHandler.restype = ctypes.c_void_p
+        xlib.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
+        # Xlib's own handler would end the test at the first protocol error, such as a window that has
+        # gone; each call here checks its result instead.
+        xlib.XSetErrorHandler(_ignore_x_error)
         self._xlib = xlib
         # Xlib finds the cookie through XAUTHORITY while it connects; the test's own environment keeps
         # its value afterwards.
@@ -343,6 +369,35 @@ class _PingConnection:
             if left <= 0:
                 return False
             select.select([self._xlib.XConnectionNumber(self._display)], [], [], left)
+
+    def map_window(self, title):
+        """Creates and maps a small top-level window of the test's own; returns its id."""
+        window = self._xlib.XCreateSimpleWindow(self._display, self._root, 0, 0, 64, 64, 0, 0, 0)
+        self._xlib.XStoreName(self._display, window, title.encode())
+        self._xlib.XMapWindow(self._display, window)
+        self._xlib.XSync(self._display, 0)
+        return window
+
+    def destroy_window(self, window):
+        self._xlib.XDestroyWindow(self._display, window)
+        self._xlib.XSync(self._display, 0)
+
+    def image(self, x, y, width, height):
+        """The screen's pixels in the given rectangle, which must lie on the screen, as an Image."""
+        all_planes = ctypes.c_ulong(-1).value
+        z_pixmap = 2
+        found = self._xlib.XGetImage(self._display, self._root, x, y, width, height, all_planes, z_pixmap)
+        if not found:
+            raise E2EError(f"cannot read the screen's {width}x{height} pixels at ({x}, {y})")
+        image = found.contents
+        try:
+            data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
+            return Image.from_zpixmap(image.width, image.height, data, image.bytes_per_line,
+                                      image.bits_per_pixel, image.byte_order,
+                                      (image.red_mask, image.green_mask, image.blue_mask))
+        finally:
+            # XDestroyImage is a macro calling the image's own destroy function.
+            _X_DESTROY_IMAGE(image.destroy_image)(found)
 
     def close(self):
         if self._display:
@@ -466,7 +521,7 @@ class XSession:
         self.display = None
         self._auth = None
         self._processes = []
-        self._pinger = None
+        self._x = None
 
     def __enter__(self):
         if threading.current_thread() is threading.main_thread():
@@ -534,12 +589,35 @@ class XSession:
             raise E2EError(f"{wm.argv[0]} not found (Debian package {wm.package})")
         process = self.spawn(list(wm.argv), log=f"{self.window_manager}.log")
 
-        def ready():
+        def announced():
             if process.poll() is not None:
                 raise E2EError(f"{self.window_manager} ended with code {process.returncode}:\n"
                                f"{self.log(self.window_manager + '.log')}")
             return self.window_manager_name() == wm.wm_name and (wm.ready is None or wm.ready(self))
-        wait_until(ready, f"{self.window_manager} to manage the screen", START_TIMEOUT)
+        wait_until(announced, f"{self.window_manager} to announce itself", START_TIMEOUT)
+        self._wait_window_manager_activates()
+
+    def _wait_window_manager_activates(self):
+        """Waits until the window manager activates a newly mapped window, as it will the program's.
+        A window manager may announce itself before it has finished starting; a window mapped meanwhile
+        is taken over like one that was there before it, without the focus. So each probe window gets
+        a short while, and a new one follows until one is activated."""
+        connection = self._connection()
+        deadline = time.monotonic() + START_TIMEOUT
+        while True:
+            probe = connection.map_window("vz-window-manager-probe")
+            try:
+                try:
+                    wait_until(lambda: self.active_window() == probe, "a probe window to become active",
+                               min(PROBE_TIMEOUT, max(deadline - time.monotonic(), 0)))
+                    return
+                except E2EError:
+                    if time.monotonic() >= deadline:
+                        raise E2EError(f"{self.window_manager} activated no new window within "
+                                       f"{START_TIMEOUT:.0f} s:\n{self.log(self.window_manager + '.log')}") \
+                            from None
+            finally:
+                connection.destroy_window(probe)
 
     def window_manager_name(self):
         """The name the running window manager announces (EWMH), or None while none does."""
@@ -615,9 +693,9 @@ class XSession:
 
     def close(self):
         # The program first, the X server last; each one only by its own process group.
-        if self._pinger:
-            self._pinger.close()
-            self._pinger = None
+        if self._x:
+            self._x.close()
+            self._x = None
         # What the session's processes left behind carries the session's cookie in its environment:
         # noted before they stop (once ended it cannot be told apart), then stopped and reaped after them.
         cookie = f"XAUTHORITY={self._auth}"
@@ -645,30 +723,34 @@ class XSession:
     def xdotool(self, *args):
         return self.run(["xdotool", *map(str, args)]).stdout
 
-    def screenshot(self):
-        """The whole screen as an Image."""
-        data = subprocess.run(["xwd", "-root", "-silent"], env=self.env, stdin=subprocess.DEVNULL,
-                              capture_output=True, timeout=STEP_TIMEOUT, check=True).stdout
-        return Image.from_xwd(data)
+    def screenshot(self, region=None):
+        """The screen as an Image: all of it, or the part `region` = (x, y, width, height) covers, clipped
+        to the screen (so its top-left pixel is at max(x, 0), max(y, 0))."""
+        width, height = self.screen
+        x, y, w, h = region or (0, 0, width, height)
+        x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + w, width), min(y + h, height)
+        if x1 <= x0 or y1 <= y0:
+            raise E2EError(f"the region {region} lies off the {width}x{height} screen")
+        return self._connection().image(x0, y0, x1 - x0, y1 - y0)
 
     def round_trip(self):
         """Returns once the X server has handled every request sent to it before, input included."""
-        self._ping_connection().round_trip()
+        self._connection().round_trip()
 
     def settle_client(self, window, turns=3):
         """Returns once the client owning `window` has answered `turns` pings in a row: it has handled
         every event queued for it before, and what those events made it post to itself (a repaint, a
         queued call) has had as many turns of its event loop to run; its drawing has reached the server."""
-        pinger = self._ping_connection()
-        pinger.round_trip()
+        connection = self._connection()
+        connection.round_trip()
         for _ in range(turns):
-            if not pinger.ping(window, STEP_TIMEOUT):
+            if not connection.ping(window, STEP_TIMEOUT):
                 raise E2EError(f"window 0x{window:x} did not answer a ping within {STEP_TIMEOUT:.0f} s")
 
-    def _ping_connection(self):
-        if self._pinger is None:
-            self._pinger = _PingConnection(self.display, self._auth)
-        return self._pinger
+    def _connection(self):
+        if self._x is None:
+            self._x = _XConnection(self.display, self._auth)
+        return self._x
 
     def property_text(self, window, name):
         """The value of one window property as xprop prints it, or None when it is not set."""
@@ -757,7 +839,13 @@ class Program:
         self.process = session.spawn([executable, *args], env=env, log=self.log_name)
         self.window = wait_until(self._find_main_window, "the main window to be mapped", START_TIMEOUT)
         if wait_active:
-            wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+            try:
+                wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+            except E2EError as error:
+                raise E2EError(f"{error}: the active window is {session.active_window()!r}, the main window "
+                               f"0x{self.window:x}, the managed ones {session.managed_windows()}; "
+                               f"{session.window_manager} wrote:\n"
+                               f"{session.log(session.window_manager + '.log')[-2000:]}") from None
 
     @property
     def pid(self):
@@ -794,8 +882,13 @@ class Program:
     def client_pixels(self, points):
         """The colours at client points, from one screenshot, as {(x, y): (r, g, b)}."""
         origin_x, origin_y = self.client_origin()
-        image = self.session.screenshot()
-        return {(x, y): image.pixel(origin_x + x, origin_y + y) for x, y in points}
+        xs = [origin_x + x for x, _ in points]
+        ys = [origin_y + y for _, y in points]
+        left, top = min(xs), min(ys)
+        image = self.session.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
+        if left < 0 or top < 0:
+            raise E2EError(f"client points {sorted(points)} lie off the screen")
+        return {(x, y): image.pixel(origin_x + x - left, origin_y + y - top) for x, y in points}
 
     def keep_pixels(self, expected, what, period=None):
         """Fails if any client point in `expected` does not show its colour once the program has handled
