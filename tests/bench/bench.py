@@ -10,6 +10,7 @@ run at all (a crash, no output) ends with a non-zero status.
 import argparse
 import json
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -20,7 +21,6 @@ from xsession import XSession
 
 MIB = 1024  # /usr/bin/time reports KiB
 NS_PER_MS = 1e6
-SCREEN = (1920, 1080)
 PROBE_TIMEOUT_SECONDS = 60
 
 TARGET_STARTUP_RATIO = 1.15
@@ -31,16 +31,17 @@ TARGET_HUGE_BOX_MS = 500.0
 TARGET_IDLE_WAKEUPS = 0
 
 
-def x_session():
+class XServer(XSession):
     """Xvfb with openbox and a private session bus, as on a desktop, so windows are mapped, placed and
-    activated as there (the session helper in tests/support)."""
-    return XSession(window_manager="openbox", session_bus=True, screen=SCREEN)
+    activated as there (the X session helper in tests/support); `env` is the probes' environment."""
 
+    def __init__(self):
+        super().__init__(window_manager="openbox", session_bus=True, screen=(1920, 1080))
 
-def probe_env(session):
-    env = {key: value for key, value in session.env.items() if not key.startswith("QT_")}
-    env.update(QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
-    return env
+    def _start(self):
+        super()._start()
+        self.env = {key: value for key, value in self.env.items() if not key.startswith("QT_")}
+        self.env.update(QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
 
 
 def run_probe(executable, env, extra=()):
@@ -135,11 +136,10 @@ def main():
     bench = os.path.join(args.build, "tests", "bench")
     programs = {"program": os.path.join(bench, "startupprobe"), "bare window": os.path.join(bench, "barewindow")}
 
-    with x_session() as x:
-        env = probe_env(x)
-        steps, memory = startup_figures(programs, env, args.runs)
-        idle = {name: idle_figures(path, env, args.idle_seconds) for name, path in programs.items()}
-        medians, box, context = inprocess_figures(os.path.join(bench, "inprocess_bench"), env, args.repetitions)
+    with XServer() as x:
+        steps, memory = startup_figures(programs, x.env, args.runs)
+        idle = {name: idle_figures(path, x.env, args.idle_seconds) for name, path in programs.items()}
+        medians, box, context = inprocess_figures(os.path.join(bench, "inprocess_bench"), x.env, args.repetitions)
 
     times = {name: [run["first-frame"] for run in runs] for name, runs in steps.items()}
     start = {name: statistics.median(values) for name, values in times.items()}
@@ -186,8 +186,7 @@ def main():
     header = ("measure", "program", "bare window", "difference", "target", "")
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
     line = "  ".join("-" * w for w in widths)
-    print(f"Release build, Xvfb 1920x1080 + openbox + session bus; start-up and memory: medians of {args.runs} "
-          "runs of each, "
+    print(f"Release build, Xvfb 1920x1080 + openbox; start-up and memory: medians of {args.runs} runs of each, "
           f"alternating; in-process: medians of {args.repetitions} repetitions "
           f"({context.get('num_cpus', '?')} CPUs)")
     print(line)
