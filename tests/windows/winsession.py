@@ -45,6 +45,15 @@ MESSAGE_FONT_HEIGHT = 12
 # Marks a prefix that has been set up completely.
 PREPARED_STAMP = "vedurazaravaza-prepared"
 
+# Where the message starts inside an error box's client area: right of the error icon, on the first line.
+TEXT_POINT = (0.5, 0.25)
+
+
+def box_lines(message):
+    """The error box's text for an error message ending in a full stop, line by line."""
+    return [message, "", "Press OK to ignore and risk data corruption.", "Press Cancel to kill the program."]
+
+
 # What the hit test answers (winuser.h).
 HTCLIENT = 1
 HTCAPTION = 2
@@ -215,6 +224,24 @@ class ConfigureWatcher:
         return False
 
 
+class PopupWatcher(MapWatcher):
+    """Records the pop-up windows (menus) the X server maps and unmaps; a context manager."""
+
+    def open(self):
+        """Ids of the pop-ups mapped since the watcher started and not unmapped since."""
+        with open(self.log, encoding="utf-8", errors="replace") as out:
+            text = out.read()
+        events = re.findall(r"(MapNotify|UnmapNotify) event.*?\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+)"
+                            r"(, override YES)?", text)
+        shown = []
+        for kind, window, override in events:
+            if kind == "MapNotify" and override:
+                shown.append(window)
+            elif kind == "UnmapNotify" and window in shown:
+                shown.remove(window)
+        return shown
+
+
 class WineTestCase(unittest.TestCase):
     """Test cases sharing one X session with Wine per script; the programs come from the command line."""
 
@@ -237,6 +264,42 @@ class WineTestCase(unittest.TestCase):
         program = WineProgram(self.session, executable or self.executable, self.frame_state_exe, title)
         self.addCleanup(program.stop)
         return program
+
+    def box_text(self, box):
+        """The box's text as lines, through its own context menu (Select All, then Copy) and the clipboard;
+        the copy has plain line breaks where the box has CR LF."""
+        session = self.session
+        x, y, width, height = session.client_geometry(box)
+        point = (x + int(width * TEXT_POINT[0]), y + int(height * TEXT_POINT[1]))
+        copied = []
+        # An empty clipboard first, so an earlier box's text cannot pass for this one's: xclip owns the
+        # clipboard until the box's Copy takes it over.
+        blank = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i", "/dev/null"],
+                              log=f"xclip-{time.monotonic_ns()}.log")
+
+        def choose_from_context_menu(keys):
+            # Keys go to the menu only once it is open; the next step waits until it has closed.
+            with PopupWatcher(session) as popups:
+                session.click(*point, button=3)
+                wait_until(popups.open, "the text's context menu to open")
+                session.key(*keys)
+                wait_until(lambda: not popups.open(), "the text's context menu to close")
+
+        def copy_once():
+            choose_from_context_menu(("Up", "Return"))      # the last entry: Select All
+            choose_from_context_menu(("Down", "Return"))    # the first entry: Copy
+            result = session.run(["xclip", "-o", "-selection", "clipboard"], check=False)
+            copied[:] = [result.stdout] if result.returncode == 0 and result.stdout else []
+            return copied
+
+        try:
+            wait_until(copy_once, "the box's text on the clipboard")
+        finally:
+            if blank.poll() is None:
+                blank.terminate()
+                blank.wait()
+        session.park_pointer()
+        return copied[0].replace("\r\n", "\n").split("\n")
 
     def wait_for_startup_picture(self, program):
         program.wait_for_pixels({square_centre(3): BLACK, square_centre(1): WHITE,
