@@ -37,6 +37,9 @@ elseif(WIN32)
     # vedurazaravaza-<version>-win64.exe: the program with its DLLs and plugins in
     # <Program Files>\Vedurazaravaza\bin, a Start-menu entry and an uninstaller. /S installs silently.
     set(CPACK_GENERATOR NSIS)
+    # A 64-bit installer for a 64-bit program: it writes the 64-bit registry view, and it runs where
+    # no 32-bit subsystem is installed (Wine without wine32).
+    set(CPACK_NSIS_DEFINES "Target amd64-unicode")
     set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
     set(CPACK_PACKAGE_INSTALL_DIRECTORY Vedurazaravaza)
     set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Vedurazaravaza)
