@@ -4,7 +4,7 @@
 //
 //   framestate "<window caption>" [buttons]
 //
-// Prints one "key=value" line each; exit code 1 when no such window exists.
+// Prints one "key=value" line each and "end=1" last; exit code 1 when no such window exists.
 
 #include <windows.h>
 
@@ -91,6 +91,8 @@ int wmain(int argc, wchar_t *argv[])
         }
     }
 
+    // The last line tells the reader that it has the whole report.
+    std::printf("end=1\n");
     std::fflush(stdout);
     return 0;
 }

@@ -170,11 +170,16 @@ class WineProgram(Program):
 
     def frame_state(self, buttons=False):
         """How Windows sees the main window; with `buttons`, also where the title-bar buttons are."""
-        result = self.session.wine(self.frame_state_exe, self.MAIN_TITLE, *(["buttons"] if buttons else []),
-                                   check=False)
-        if result.returncode != 0:
-            raise E2EError(f"framestate.exe found no window {self.MAIN_TITLE!r} ({result.returncode})")
-        return FrameState(result.stdout)
+        def report():
+            result = self.session.wine(self.frame_state_exe, self.MAIN_TITLE,
+                                       *(["buttons"] if buttons else []), check=False)
+            if result.returncode != 0:
+                raise E2EError(f"framestate.exe found no window {self.MAIN_TITLE!r} ({result.returncode})")
+            state = FrameState(result.stdout)
+            # A report cut short (seen once, on a loaded machine) is asked for again.
+            return state if "end" in state.values else None
+
+        return wait_until(report, "a whole report of framestate.exe")
 
     def refresh_frame(self):
         """Reads the client area's place anew, after the window moved or changed its size."""
