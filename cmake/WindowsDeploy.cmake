@@ -41,7 +41,10 @@ foreach(entry IN LISTS VEDURAZARAVAZA_QT_PLUGINS)
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${plugin}> ${_deploy_dir}/${folder})
     install(FILES $<TARGET_FILE:${plugin}> DESTINATION ${CMAKE_INSTALL_BINDIR}/${folder})
 endforeach()
-add_custom_command(TARGET vedurazaravaza POST_BUILD ${_copy_commands} VERBATIM COMMAND_EXPAND_LISTS)
+# A target of its own, so this file works wherever the program's target is defined.
+add_custom_target(windows_runtime ALL ${_copy_commands}
+    COMMENT "Copying the DLLs and plugins beside the programs" VERBATIM COMMAND_EXPAND_LISTS)
+add_dependencies(windows_runtime vedurazaravaza)
 
 install(FILES $<TARGET_RUNTIME_DLLS:vedurazaravaza> ${VEDURAZARAVAZA_RUNTIME_DLLS}
         DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -63,6 +63,7 @@ int wmain(int argc, wchar_t *argv[])
     printHit("bottomleft", window, outer.left + kEdgeInset, outer.bottom - 1 - kEdgeInset);
     printHit("bottomright", window, outer.right - 1 - kEdgeInset, outer.bottom - 1 - kEdgeInset);
     printHit("caption", window, midX, (outer.top + origin.y) / 2);
+    printHit("client", window, origin.x + client.right / 2, origin.y + client.bottom / 2);
 
     // On request, the title-bar buttons, found by the hit test along the middle of the title bar: the
     // centre of each. One pass, since each probe is a message to the program.

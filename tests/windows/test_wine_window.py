@@ -42,6 +42,7 @@ class WindowTest(WineTestCase):
             self.assertTrue(state.flag(f"style.{style}"), style)
         self.assertFalse(state.flag("zoomed"))
         hits = state.hits()
+        self.assertEqual(sorted(hits), sorted((*EDGES, "caption", "client")), f"the report: {state.values}")
         for edge in EDGES:
             self.assertEqual(hits[edge], HTBORDER, f"the hit test on the {edge} edge")
         self.assertEqual(hits["caption"], HTCAPTION)

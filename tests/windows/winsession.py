@@ -176,10 +176,11 @@ class WineProgram(Program):
             if result.returncode != 0:
                 raise E2EError(f"framestate.exe found no window {self.MAIN_TITLE!r} ({result.returncode})")
             state = FrameState(result.stdout)
-            # A report cut short (seen once, on a loaded machine) is asked for again.
-            return state if "end" in state.values else None
+            if "end" not in state.values:
+                raise E2EError(f"framestate.exe's report is cut short: {result.stdout!r}")
+            return state
 
-        return wait_until(report, "a whole report of framestate.exe")
+        return report()
 
     def refresh_frame(self):
         """Reads the client area's place anew, after the window moved or changed its size."""
