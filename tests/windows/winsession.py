@@ -18,6 +18,7 @@ import glob
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -67,10 +68,11 @@ def wine_environment(prefix):
 
 
 def _logfont(face, height):
-    """A LOGFONTW (92 bytes) as the registry stores the system's fonts: normal weight, default quality."""
-    import struct
+    """A LOGFONTW (92 bytes) as the registry stores the system's fonts: normal weight, default character
+    set, `height` pixels high."""
     normal_weight = 400
-    header = struct.pack("<lllll8B", -height, 0, 0, 0, normal_weight, 0, 0, 0, 1, 0, 0, 0, 0)
+    default_charset = 1
+    header = struct.pack("<lllll8B", -height, 0, 0, 0, normal_weight, 0, 0, 0, default_charset, 0, 0, 0, 0)
     name = face.encode("utf-16-le").ljust(64, b"\0")
     return header + name
 
