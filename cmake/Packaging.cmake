@@ -1,5 +1,6 @@
 # CPack settings: `cpack -G DEB` in the build directory makes
-# vedurazaravaza_<version>_<arch>.deb from the install rules.
+# vedurazaravaza_<version>_<arch>.deb from the install rules; in a Windows
+# build `cpack -G NSIS` makes the installer.
 # Included from resources/CMakeLists.txt, after the install rules.
 
 set(CPACK_PACKAGE_NAME vedurazaravaza)
@@ -32,7 +33,26 @@ if(UNIX AND NOT APPLE)
     # refreshes the icon cache when this package is installed.
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hicolor-icon-theme")
 elseif(WIN32)
-    set(CPACK_GENERATOR ZIP)
+    # `cpack -G NSIS` (makensis: Debian's nsis, or NSIS for Windows) makes the installer
+    # vedurazaravaza-<version>-win64.exe: the program with its DLLs and plugins in
+    # <Program Files>\Vedurazaravaza\bin, a Start-menu entry and an uninstaller. /S installs silently.
+    set(CPACK_GENERATOR NSIS)
+    # A 64-bit installer for a 64-bit program: it writes the 64-bit registry view, and it runs where
+    # no 32-bit subsystem is installed (Wine without wine32).
+    set(CPACK_NSIS_DEFINES "Target amd64-unicode")
+    set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+    set(CPACK_PACKAGE_INSTALL_DIRECTORY Vedurazaravaza)
+    set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY Vedurazaravaza)
+    set(CPACK_NSIS_PACKAGE_NAME Vedurazaravaza)
+    set(CPACK_NSIS_DISPLAY_NAME Vedurazaravaza)
+    set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+    # The Start-menu entry: executable name (without .exe) and the entry's text.
+    set(CPACK_PACKAGE_EXECUTABLES vedurazaravaza Vedurazaravaza)
+    set(CPACK_NSIS_MUI_ICON ${PROJECT_SOURCE_DIR}/resources/mainicon.ico)
+    set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/resources/mainicon.ico)
+    set(CPACK_NSIS_INSTALLED_ICON_NAME bin\\vedurazaravaza.exe)
+    # The uninstaller removes the installation folder once its files are gone.
+    set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 endif()
 
 include(CPack)

@@ -127,7 +127,8 @@ void Form::applyWindowEntry(const LayoutEntry &entry)
     setMinimumSize(client);
     m_designSize = client;
     resize(client);
-    move(entry.integer("left"), entry.integer("top"));  // the outer corner, frame included
+    m_designCorner = QPoint(entry.integer("left"), entry.integer("top"));
+    move(m_designCorner);  // the outer corner, frame included
 
     if (entry.has("oncreate"))
         m_onCreate = handler(entry, "oncreate");
@@ -181,6 +182,10 @@ void Form::showAsMain()
 {
     if (m_firstInTabOrder)
         m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
+#ifdef Q_OS_WIN
+    if (m_fixedFrame)
+        placeWindowRect();
+#endif
     show();
 }
 
@@ -210,6 +215,16 @@ void Form::closeEvent(QCloseEvent *event)
 }
 
 #ifdef Q_OS_WIN
+void Form::placeWindowRect()
+{
+    // Qt places the frame without the sizing border that Windows 10 and later leave invisible; the window
+    // rectangle, which Windows reports as the window's place, includes it. The native window is created
+    // here, still hidden, and moved by the difference before it is first shown.
+    RECT placed;
+    if (GetWindowRect(reinterpret_cast<HWND>(winId()), &placed))
+        move(pos() + m_designCorner - QPoint(placed.left, placed.top));
+}
+
 bool Form::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
 {
     // A fixed frame: the sizing edges answer as plain border, while maximise stays available.

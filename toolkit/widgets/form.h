@@ -62,6 +62,10 @@ private:
     void commitFocusedCell();
     // A fixed frame that a window manager still let the user drag goes back to its designed size.
     void keepDesignedSize();
+#ifdef Q_OS_WIN
+    // Puts the window rectangle's corner, as Windows reports it, at the designed place.
+    void placeWindowRect();
+#endif
     void applyWindowEntry(const vz::LayoutEntry &entry);
     QWidget *createControl(const vz::LayoutEntry &entry);
     Handler handler(const vz::LayoutEntry &entry, std::string_view key);
@@ -71,6 +75,7 @@ private:
     Handler m_onCreate;
     bool m_fixedFrame = false;
     QSize m_designSize;
+    QPoint m_designCorner;
     QTimer m_sizeCheck;
     QPointer<ValueCell> m_enteredCell;
 };

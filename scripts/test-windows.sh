@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows pass: installs what is missing, cross-builds the program and its Windows tests with MinGW-w64
+# against the Qt for Windows in ../shared/windows-qt, and runs those tests: the .exe's resources read back,
+# the program under Wine in a private X session with openbox, and the NSIS installer under Wine.
+#
+#   scripts/test-windows.sh [ctest options, e.g. -R windows_wine_window]
+#
+# Everything goes into build-windows/ (the unpacked Qt, the build, the Wine prefix); delete it to start over.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+started=$SECONDS
+
+"$top/scripts/install-deps.sh" windows
+
+qt_archive="$top/../shared/windows-qt/qt6-mingw.tar.xz"
+work="$top/build-windows"
+qt="$work/qt6-mingw"
+build="$work/build"
+if [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
+    [ -f "$qt_archive" ] || { echo "missing $qt_archive (Qt 6 for Windows, MinGW-w64)" >&2; exit 1; }
+    mkdir -p "$work"
+    rm -rf "$qt"
+    tar -xJf "$qt_archive" -C "$work"
+fi
+
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
+      -DCMAKE_TOOLCHAIN_FILE="$qt/toolchain-mingw.cmake" -DQT_MINGW_PREFIX="$qt"
+cmake --build "$build" -j"$(nproc)"
+ctest --test-dir "$build" --output-on-failure "$@"
+echo "Windows pass: $((SECONDS - started)) s"

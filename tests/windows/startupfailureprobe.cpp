@@ -1,0 +1,31 @@
+// The program's real start-up with one window class whose layout was never stored: start-up fails before
+// the event loop, and the real error box shows it. The user's answer decides the exit code (217 after OK,
+// 0 after Cancel), which the Wine tests read.
+
+#include "application.h"
+#include "form.h"
+
+namespace {
+
+class TMissingLayout : public Form
+{
+    Q_OBJECT
+
+protected:
+    Handler resolveHandler(std::string_view) override { return {}; }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Application::prepareEnvironment(argc, argv);
+    Application app(argc, argv);
+    return app.run([&app] {
+        app.setRequireStoredLayout(true);
+        app.initialize();
+        app.createForm<TMissingLayout>();
+    });
+}
+
+#include "startupfailureprobe.moc"

@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""The main window under Wine, with the frame Windows draws: its place and size, its frame styles, the hit
+test that turns the sizing edges into plain border, a drag on an edge, maximise and restore, the icon."""
+
+import os
+import re
+import sys
+
+from winsession import (BLACK, GREEN, HTBORDER, HTCAPTION, HTCLIENT, ConfigureWatcher, WineTestCase,
+                        cell_fill_point, grey, holds_for, main, square_box, square_centre, wait_until)
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
+import icofile  # noqa: E402
+
+DESIGNED_CORNER = (362, 101)
+DESIGNED_CLIENT = (1030, 523)
+# Far right and bottom of a maximised client area, beyond the designed 1030 x 523.
+BEYOND_DESIGN = ((1100, 100), (1300, 480), (500, 700))
+EDGES = ("left", "right", "top", "bottom", "topleft", "topright", "bottomleft", "bottomright")
+ICON_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "mainicon.ico")
+# How far the drag goes, in steps of this many pixels right and down.
+DRAG_STEPS = 5
+DRAG_STEP = (16, 8)
+
+
+class WindowTest(WineTestCase):
+
+    def test_opens_at_its_designed_place_and_size_with_a_fixed_frame(self):
+        program = self.start_program()
+        state = program.frame_state()
+        outer_x, outer_y, outer_width, outer_height = state.rect("outer")
+        client_x, client_y, client_width, client_height = state.rect("client")
+        self.assertEqual((outer_x, outer_y), DESIGNED_CORNER, "the window rectangle's corner")
+        self.assertEqual((client_width, client_height), DESIGNED_CLIENT, "the client area")
+        self.assertGreater(client_y, outer_y, "a title bar above the client area")
+        self.assertEqual(self.session.window_title(program.window), "Vedurazaravaza")
+        # Wine's X window is the whole Windows window, frame included.
+        self.assertEqual(self.session.client_geometry(program.window),
+                         (outer_x, outer_y, outer_width, outer_height))
+
+        for style in ("caption", "sysmenu", "minimizebox", "maximizebox"):
+            self.assertTrue(state.flag(f"style.{style}"), style)
+        self.assertFalse(state.flag("zoomed"))
+        hits = state.hits()
+        self.assertEqual(sorted(hits), sorted((*EDGES, "caption", "client")), f"the report: {state.values}")
+        for edge in EDGES:
+            self.assertEqual(hits[edge], HTBORDER, f"the hit test on the {edge} edge")
+        self.assertEqual(hits["caption"], HTCAPTION)
+        self.assertEqual(hits["client"], HTCLIENT)
+
+    def test_dragging_an_edge_does_not_resize(self):
+        program = self.start_program()
+        session = program.session
+        outer_x, outer_y, outer_width, outer_height = program.frame_state().rect("outer")
+        grips = {"right edge": (outer_x + outer_width - 2, outer_y + outer_height // 2),
+                 "bottom-right corner": (outer_x + outer_width - 2, outer_y + outer_height - 2)}
+        for grip, (x, y) in grips.items():
+            with self.subTest(grip=grip), ConfigureWatcher(session, program.window) as sizes:
+                session.xdotool("mousemove", x, y, "mousedown", 1)
+                try:
+                    for step in range(1, DRAG_STEPS + 1):
+                        session.xdotool("mousemove", x + DRAG_STEP[0] * step, y + DRAG_STEP[1] * step)
+                    holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
+                              "the window's size while the edge is dragged")
+                finally:
+                    session.xdotool("mouseup", 1)
+                    session.park_pointer()
+                holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
+                          "the window's size after the drag")
+                other = [size for size in sizes.sizes() if size != (outer_width, outer_height)]
+                self.assertEqual(other, [], "sizes the window took during the drag")
+        self.assertEqual(program.frame_state().rect("outer"), (outer_x, outer_y, outer_width, outer_height))
+
+    def test_maximise_keeps_the_grids_at_the_top_left_and_restore_brings_back_the_size(self):
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        session = program.session
+        designed_outer = program.frame_state().rect("outer")
+
+        def by_the_maximise_button():
+            # Restoring uses the same button.
+            session.click(*program.frame_state(buttons=True).button("maximize"))
+            session.park_pointer()
+
+        def by_window_manager_request():
+            zoomed = program.frame_state().flag("zoomed")
+            session.run(["wmctrl", "-i", "-r", hex(program.window), "-b",
+                         f"{'remove' if zoomed else 'add'},maximized_vert,maximized_horz"])
+
+        for how in (by_the_maximise_button, by_window_manager_request):
+            with self.subTest(how=how.__name__):
+                how()
+                wait_until(lambda: program.frame_state().flag("zoomed"), "the window to be maximised")
+                state = program.refresh_frame()
+                _, _, width, height = state.rect("client")
+                self.assertGreater(width, DESIGNED_CLIENT[0])
+                self.assertGreater(height, DESIGNED_CLIENT[1])
+                program.wait_for_pixels(
+                    {cell_fill_point(1): grey(240), cell_fill_point(43): BLACK, square_centre(3): BLACK,
+                     square_box(100): BLACK, **{point: GREEN for point in BEYOND_DESIGN}},
+                    "the grids at the top left and green ground beyond them")
+
+                how()
+                wait_until(lambda: program.frame_state().rect("outer") == designed_outer,
+                           "the window to be restored to its designed place and size")
+                state = program.refresh_frame()
+                self.assertFalse(state.flag("zoomed"))
+                self.assertEqual(state.rect("client")[2:], DESIGNED_CLIENT)
+                program.wait_for_pixels({cell_fill_point(1): grey(240), square_centre(3): BLACK},
+                                        "the restored picture")
+
+    def test_the_window_shows_the_program_icon(self):
+        program = self.start_program()
+        with open(ICON_FILE, "rb") as f:
+            images = {entry.width: icofile.decode_entry(entry) for entry in icofile.read_ico(f.read())}
+        # Wine hands the window's icons to the window manager as _NET_WM_ICON: width, height, ARGB rows.
+        raw = self.session.run(["xprop", "-id", str(program.window), "-notype", "-f", "_NET_WM_ICON", "32c",
+                                "_NET_WM_ICON"]).stdout
+        numbers = [int(word) for word in re.findall(r"\d+", raw.partition("=")[2])]
+        shown = {}
+        while len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
+            pixels = numbers[2:2 + width * height]
+            numbers = numbers[2 + width * height:]
+            shown[width] = [[((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24)
+                             for p in pixels[row * width:(row + 1) * width]] for row in range(height)]
+        self.assertTrue(shown, "the window has an icon")
+        for size, rows in shown.items():
+            with self.subTest(size=size):
+                self.assertIn(size, images, "an icon size of MAINICON")
+                # Opaque pixels show the icon's own colours; the edges' soft alpha may be rounded.
+                self.assertLessEqual(icofile.max_channel_difference(rows, images[size], 128), 8)
+
+
+if __name__ == "__main__":
+    main()

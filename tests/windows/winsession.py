@@ -1,0 +1,324 @@
+"""The Windows program under Wine, in the end-to-end tests' private X session.
+
+The X session (Xvfb + openbox, real input through xdotool, screenshots) is the end-to-end tests' own; this
+module adds Wine: a private prefix, set up once, in which Windows itself draws each window's frame, and the
+program started in it. The window system's own view of the main window (styles, rectangles, the hit test)
+comes from `framestate.exe`, a small Win32 program started beside it.
+
+What the prefix holds beyond `wineboot`:
+- Wine draws the Windows frame itself (X11 Driver "Decorated" = N): the frame, its sizing edges and its
+  buttons then behave as Windows' own, and the window manager only stacks and focuses the window.
+- Wine's own fonts (Debian's fonts-wine) sit in C:\\windows\\Fonts, as a Windows installation has its
+  fonts; Wine does not look for them where Debian installs them.
+- The system's message font is Tahoma 9 pt, as Windows 10 and 11 have Segoe UI 9 pt there while their
+  old dialog font stays 8 pt: the two differ, as on Windows, so a test can tell which one the program uses.
+"""
+
+import glob
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+# The one place that names the X session helper.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import xsession  # noqa: E402
+from xsession import (BLACK, GREEN, RED, WHITE, E2EError, Image, MapWatcher, Program,  # noqa: E402,F401
+                      XSession, cell_box, cell_centre, cell_fill_point, grey, holds_for, square_box,
+                      square_centre, wait_until)
+
+START_TIMEOUT = xsession.START_TIMEOUT
+STEP_TIMEOUT = xsession.STEP_TIMEOUT
+QUIET_PERIOD = xsession.QUIET_PERIOD
+# Wine starts a program in 1 to 9 s on a busy machine; a new prefix takes longer still.
+WINE_START_TIMEOUT = 4 * START_TIMEOUT
+PREFIX_TIMEOUT = 300
+
+# Where Debian's fonts-wine puts Wine's own fonts.
+WINE_FONTS = "/usr/share/wine/fonts"
+# The message font the prefix gets: Tahoma, 12 pixels high (9 pt at 96 dpi).
+MESSAGE_FONT_FACE = "Tahoma"
+MESSAGE_FONT_HEIGHT = 12
+# Marks a prefix that has been set up completely.
+PREPARED_STAMP = "vedurazaravaza-prepared"
+
+# Where the message starts inside an error box's client area: right of the error icon, on the first line.
+TEXT_POINT = (0.5, 0.25)
+
+
+def box_lines(message):
+    """The error box's text for an error message ending in a full stop, line by line."""
+    return [message, "", "Press OK to ignore and risk data corruption.", "Press Cancel to kill the program."]
+
+
+# What the hit test answers (winuser.h).
+HTCLIENT = 1
+HTCAPTION = 2
+HTBORDER = 18
+
+
+def wine_environment(prefix):
+    return {"WINEPREFIX": prefix, "WINEDEBUG": "-all",
+            # No Mono and no Gecko: the program needs neither, and Wine would offer to download them.
+            "WINEDLLOVERRIDES": "mscoree,mshtml=", "WINEARCH": "win64"}
+
+
+def _logfont(face, height):
+    """A LOGFONTW (92 bytes) as the registry stores the system's fonts: normal weight, default character
+    set, `height` pixels high."""
+    normal_weight = 400
+    default_charset = 1
+    header = struct.pack("<lllll8B", -height, 0, 0, 0, normal_weight, 0, 0, 0, default_charset, 0, 0, 0, 0)
+    name = face.encode("utf-16-le").ljust(64, b"\0")
+    return header + name
+
+
+def prepare_prefix(prefix):
+    """Creates and sets up the Wine prefix unless that was done before; returns the seconds it took."""
+    if os.path.exists(os.path.join(prefix, PREPARED_STAMP)):
+        return 0.0
+    started = time.monotonic()
+    env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
+    env.update(wine_environment(prefix))
+    shutil.rmtree(prefix, ignore_errors=True)
+    subprocess.run(["wineboot", "-i"], env=env, check=True, timeout=PREFIX_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    fonts = os.path.join(prefix, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for font in glob.glob(os.path.join(WINE_FONTS, "*.ttf")):
+        shutil.copy(font, fonts)
+
+    message_font = _logfont(MESSAGE_FONT_FACE, MESSAGE_FONT_HEIGHT).hex(",")
+    settings = os.path.join(prefix, "vedurazaravaza.reg")
+    with open(settings, "w", encoding="utf-16") as out:
+        out.write("Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"
+                  "\"Decorated\"=\"N\"\r\n\r\n"
+                  "[HKEY_CURRENT_USER\\Control Panel\\Desktop\\WindowMetrics]\r\n"
+                  f"\"MessageFont\"=hex:{message_font}\r\n")
+    subprocess.run(["wine", "regedit", "/S", settings], env=env, check=True, timeout=PREFIX_TIMEOUT,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=PREFIX_TIMEOUT)
+    with open(os.path.join(prefix, PREPARED_STAMP), "w", encoding="utf-8") as out:
+        out.write("set up by tests/windows/winsession.py\n")
+    return time.monotonic() - started
+
+
+class WineSession(XSession):
+    """The X session with Wine's environment; every Wine process of the prefix ends with it."""
+
+    FOLDER_PREFIX = "vz-wine-"
+
+    def __init__(self, prefix=None):
+        super().__init__()
+        self.prefix = os.path.abspath(prefix or os.environ["VZ_WINEPREFIX"])
+
+    def _start_services(self):
+        prepare_prefix(self.prefix)
+        self.env.update(wine_environment(self.prefix))
+
+    def close(self):
+        # Wine's own processes of this private prefix (wineserver, explorer) go before the X server.
+        if self.env is not None and self.display is not None:
+            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=STEP_TIMEOUT,
+                           check=False)
+        super().close()
+
+    def wine(self, *argv, check=True, timeout=None):
+        """Runs a Windows program to its end; returns the finished process."""
+        return self.run(["wine", *map(str, argv)], check=check, timeout=timeout or WINE_START_TIMEOUT)
+
+
+class FrameState:
+    """How Windows sees a window, as framestate.exe prints it."""
+
+    def __init__(self, text):
+        self.values = dict(line.split("=", 1) for line in text.splitlines() if "=" in line)
+
+    def flag(self, name):
+        return self.values[name] == "1"
+
+    def rect(self, name):
+        """(x, y, width, height) of "outer" (the window rectangle) or "client" (the client area)."""
+        return tuple(int(part) for part in self.values[name].split(","))
+
+    def button(self, name):
+        """Screen point at the centre of a title-bar button: "minimize", "maximize" or "close"."""
+        return tuple(int(part) for part in self.values[f"button.{name}"].split(","))
+
+    def hits(self):
+        return {key[len("hit."):]: int(value) for key, value in self.values.items() if key.startswith("hit.")}
+
+
+class WineProgram(Program):
+    """A Windows program started under Wine in a session; its main window is found by title and process."""
+
+    def __init__(self, session, executable, frame_state_exe, title=Program.MAIN_TITLE):
+        self.session = session
+        self.frame_state_exe = frame_state_exe
+        self.MAIN_TITLE = title
+        self.process = session.spawn(["wine", executable], log=f"program-{time.monotonic_ns()}.log")
+        self.window = wait_until(self._find_main_window, f"the window {title!r} to be mapped",
+                                 WINE_START_TIMEOUT)
+        wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+        self._client_origin = None
+        self.refresh_frame()
+
+    def frame_state(self, buttons=False):
+        """How Windows sees the main window; with `buttons`, also where the title-bar buttons are."""
+        def report():
+            result = self.session.wine(self.frame_state_exe, self.MAIN_TITLE,
+                                       *(["buttons"] if buttons else []), check=False)
+            if result.returncode != 0:
+                raise E2EError(f"framestate.exe found no window {self.MAIN_TITLE!r} ({result.returncode})")
+            state = FrameState(result.stdout)
+            if "end" not in state.values:
+                raise E2EError(f"framestate.exe's report is cut short: {result.stdout!r}")
+            return state
+
+        return report()
+
+    def refresh_frame(self):
+        """Reads the client area's place anew, after the window moved or changed its size."""
+        state = self.frame_state()
+        self._client_origin = state.rect("client")[:2]
+        return state
+
+    def client_origin(self):
+        # Windows draws the frame inside the X window, so the client area is where Windows says.
+        return self._client_origin
+
+
+class ConfigureWatcher:
+    """Records every size an X window takes, also one held only for a moment, which polling could miss.
+    Runs `xev` on the window; a context manager."""
+
+    _SYNC_PROPERTY = "_VZ_E2E_SYNC"
+
+    def __init__(self, session, window):
+        self.session = session
+        self.log = os.path.join(session.tmpdir, f"configure-{time.monotonic_ns()}.log")
+        self.process = session.spawn(["xev", "-id", str(window), "-event", "structure", "-event", "property"],
+                                     log=os.path.basename(self.log))
+        # xev is listening once a change of a property of the window shows up in its log.
+        self._window = window
+        wait_until(self._synced, "the configure watcher to listen")
+
+    def _synced(self):
+        self.session.run(["xprop", "-id", str(self._window), "-f", self._SYNC_PROPERTY, "32c", "-set",
+                          self._SYNC_PROPERTY, str(time.monotonic_ns() % 1000)])
+        with open(self.log, encoding="utf-8", errors="replace") as out:
+            return self._SYNC_PROPERTY in out.read()
+
+    def sizes(self):
+        with open(self.log, encoding="utf-8", errors="replace") as out:
+            text = out.read()
+        return [(int(w), int(h)) for w, h in re.findall(r"ConfigureNotify event.*?width (\d+), height (\d+)",
+                                                         text, re.S)]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        return False
+
+
+class PopupWatcher(MapWatcher):
+    """Records the pop-up windows (menus) the X server maps and unmaps; a context manager."""
+
+    def open(self):
+        """Ids of the pop-ups mapped since the watcher started and not unmapped since."""
+        with open(self.log, encoding="utf-8", errors="replace") as out:
+            text = out.read()
+        events = re.findall(r"(MapNotify|UnmapNotify) event.*?\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+)"
+                            r"(, override YES)?", text)
+        shown = []
+        for kind, window, override in events:
+            if kind == "MapNotify" and override:
+                shown.append(window)
+            elif kind == "UnmapNotify" and window in shown:
+                shown.remove(window)
+        return shown
+
+
+class WineTestCase(unittest.TestCase):
+    """Test cases sharing one X session with Wine per script; the programs come from the command line."""
+
+    executable = None
+    startup_failure_probe = None
+    frame_state_exe = None
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = WineSession().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+            cls.session = None
+
+    def start_program(self, executable=None, title=Program.MAIN_TITLE):
+        program = WineProgram(self.session, executable or self.executable, self.frame_state_exe, title)
+        self.addCleanup(program.stop)
+        return program
+
+    def box_text(self, box):
+        """The box's text as lines, through its own context menu (Select All, then Copy) and the clipboard;
+        the copy has plain line breaks where the box has CR LF."""
+        session = self.session
+        x, y, width, height = session.client_geometry(box)
+        point = (x + int(width * TEXT_POINT[0]), y + int(height * TEXT_POINT[1]))
+        copied = []
+        # An empty clipboard first, so an earlier box's text cannot pass for this one's: xclip owns the
+        # clipboard until the box's Copy takes it over.
+        blank = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i", "/dev/null"],
+                              log=f"xclip-{time.monotonic_ns()}.log")
+
+        def choose_from_context_menu(keys):
+            # Keys go to the menu only once it is open; the next step waits until it has closed.
+            with PopupWatcher(session) as popups:
+                session.click(*point, button=3)
+                wait_until(popups.open, "the text's context menu to open")
+                session.key(*keys)
+                wait_until(lambda: not popups.open(), "the text's context menu to close")
+
+        def copy_once():
+            choose_from_context_menu(("Up", "Return"))      # the last entry: Select All
+            choose_from_context_menu(("Down", "Return"))    # the first entry: Copy
+            result = session.run(["xclip", "-o", "-selection", "clipboard"], check=False)
+            copied[:] = [result.stdout] if result.returncode == 0 and result.stdout else []
+            return copied
+
+        try:
+            wait_until(copy_once, "the box's text on the clipboard")
+        finally:
+            if blank.poll() is None:
+                blank.terminate()
+                blank.wait()
+        session.park_pointer()
+        return copied[0].replace("\r\n", "\n").split("\n")
+
+    def wait_for_startup_picture(self, program):
+        program.wait_for_pixels({square_centre(3): BLACK, square_centre(1): WHITE,
+                                 cell_fill_point(1): grey(240)}, "the start-up picture")
+
+
+def main():
+    """Entry of each test script: `script.py PROGRAM.exe STARTUPFAILUREPROBE.exe FRAMESTATE.exe [options]`."""
+    if len(sys.argv) < 4 or not all(os.path.isfile(path) for path in sys.argv[1:4]):
+        sys.exit(f"usage: {sys.argv[0]} PROGRAM.exe STARTUPFAILUREPROBE.exe FRAMESTATE.exe [unittest options]")
+    WineTestCase.executable, WineTestCase.startup_failure_probe, WineTestCase.frame_state_exe = \
+        (os.path.abspath(path) for path in sys.argv[1:4])
+    result = unittest.main(module="__main__", argv=[sys.argv[0], "-v", *sys.argv[4:]], exit=False).result
+    sys.exit(0 if result.wasSuccessful() else 1)
