@@ -2,8 +2,8 @@
 // the event loop, and the real error box shows it. The user's answer decides the exit code (217 after OK,
 // 0 after Cancel), which the Wine tests read.
 
-#include "application.h"
 #include "form.h"
+#include "startup.h"
 
 namespace {
 
@@ -21,11 +21,7 @@ int main(int argc, char *argv[])
 {
     Application::prepareEnvironment(argc, argv);
     Application app(argc, argv);
-    return app.run([&app] {
-        app.setRequireStoredLayout(true);
-        app.initialize();
-        app.createForm<TMissingLayout>();
-    });
+    return app.run([&app] { startProgram<TMissingLayout>(app); });
 }
 
 #include "startupfailureprobe.moc"

@@ -1,6 +1,6 @@
 """The Windows program under Wine, in the end-to-end tests' private X session.
 
-The X session (Xvfb + openbox, real input through xdotool, screenshots) is the end-to-end tests' own; this
+The X session (Xvfb + openbox, real input through xdotool, screenshots) is the project's one X session helper; this
 module adds Wine: a private prefix, set up once, in which Windows itself draws each window's frame, and the
 program started in it. The window system's own view of the main window (styles, rectangles, the hit test)
 comes from `framestate.exe`, a small Win32 program started beside it.
@@ -24,8 +24,8 @@ import sys
 import time
 import unittest
 
-# The one place that names the X session helper.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+# The one place that names the X session helper (CTest also puts tests/support on PYTHONPATH).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 import xsession  # noqa: E402
 from xsession import (BLACK, GREEN, RED, WHITE, E2EError, Image, MapWatcher, Program,  # noqa: E402,F401
                       XSession, cell_box, cell_centre, cell_fill_point, grey, holds_for, square_box,
