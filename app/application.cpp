@@ -1,7 +1,7 @@
 #include "application.h"
 
 #include "accessibility.h"
-#include "errorbox.h"
+#include "errorboxpresenter.h"
 #include "errorguard.h"
 #include "errortext.h"
 #include "form.h"
@@ -114,10 +114,12 @@ void Application::showEscapedError(const std::optional<std::string> &message)
         return;
 
     m_handlingError = true;
-    ErrorBox box(programTitle(), QString::fromStdString(vz::errorBoxText(*message)), activeWindow());
-    const int choice = box.exec();
+    ErrorBoxPresenter box;
+    ErrorPresenter &presenter = m_errorPresenter ? *m_errorPresenter : box;
+    const bool ok = presenter.present(programTitle(), QString::fromStdString(vz::errorBoxText(*message)),
+                                      activeWindow());
     m_handlingError = false;
-    if (choice == QDialog::Accepted)
+    if (ok)
         return;
 
     // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any more.

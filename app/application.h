@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ErrorPresenter;
 class Form;
 
 // The application object: start-up, the event loop, and the one place that shows every error escaping an
@@ -58,6 +59,10 @@ public:
     // Sets terminate requested: the event loop ends; nothing is committed or shown any more.
     void terminate();
 
+    // Puts `presenter` in place of the error box (the caller keeps it alive while it is set); nullptr
+    // brings the box back.
+    void setErrorPresenter(ErrorPresenter *presenter) { m_errorPresenter = presenter; }
+
     bool terminateRequested() const { return m_terminateRequested; }
     bool errorMessagesOff() const { return m_errorMessagesOff; }
 
@@ -71,6 +76,7 @@ private:
 
     std::unique_ptr<Form> m_mainForm;
     std::vector<std::unique_ptr<Form>> m_otherForms;
+    ErrorPresenter *m_errorPresenter = nullptr;  // none: the modal error box
     bool m_requireStoredLayout = false;
     bool m_initialized = false;
     bool m_handlingError = false;
