@@ -219,6 +219,8 @@ struct Tally
     int failed = 0;
     int boxes = 0;
     qint64 elapsedMs = 0;
+    qint64 boxMs = 0;         // failed commits with the real box: from the occasion to the answered box
+    qint64 reactivateMs = 0;  // and bringing the window back afterwards
     std::array<int, int(Occasion::Count)> perOccasion{};
     std::array<int, int(TextGenerator::Kind::Count)> perKind{};
 
@@ -228,6 +230,8 @@ struct Tally
         failed += row.failed;
         boxes += row.boxes;
         elapsedMs += row.elapsedMs;
+        boxMs += row.boxMs;
+        reactivateMs += row.reactivateMs;
         for (std::size_t o = 0; o < perOccasion.size(); ++o)
             perOccasion[o] += row.perOccasion[o];
         for (std::size_t k = 0; k < perKind.size(); ++k)
@@ -455,9 +459,11 @@ void StressTest::randomCommitsFollowTheRule()
         }
 
         const qsizetype boxesBefore = shownTexts().size();
+        const qint64 committingAt = clock.elapsed();
         commitBy(occasion, cell, random);
         // Whatever the commit posted is delivered before the picture is checked.
         drainEvents();
+        const qint64 committedAt = clock.elapsed();
         const qsizetype boxes = shownTexts().size() - boxesBefore;
 
         if (outcome) {
@@ -473,8 +479,12 @@ void StressTest::randomCommitsFollowTheRule()
             const QString shown = QString::fromUtf8(vz::errorBoxText(vz::invalidIntegerMessage(bytes)));
             if (shownTexts().last() != shown)
                 QFAIL(qPrintable(where() + QStringLiteral(": the box shows \"%1\"").arg(shownTexts().last().left(200))));
-            if (realBox && !reactivate())
-                QFAIL(qPrintable(where() + QStringLiteral(": the window did not come back after the box")));
+            if (realBox) {
+                if (!reactivate())
+                    QFAIL(qPrintable(where() + QStringLiteral(": the window did not come back after the box")));
+                tally.boxMs += committedAt - committingAt;
+                tally.reactivateMs += clock.elapsed() - committedAt;
+            }
         }
 
         // The committed cell and square, and every other control, show exactly what the rule says.
@@ -489,6 +499,9 @@ void StressTest::randomCommitsFollowTheRule()
     m_total.add(tally);
     qInfo("row %d (%s): %d commits, %d failed, %d boxes, %lld ms", row, realBox ? "real box" : "recorded",
           tally.commits, tally.failed, tally.boxes, static_cast<long long>(tally.elapsedMs));
+    if (realBox)
+        qInfo("  failed commits with the box open and answered %lld ms, window brought back %lld ms",
+              static_cast<long long>(tally.boxMs), static_cast<long long>(tally.reactivateMs));
     QCOMPARE(realBoxes.count(), realBox ? tally.failed : 0);
     QCOMPARE(tally.boxes, tally.failed);
 }
@@ -498,6 +511,8 @@ void StressTest::everyOccasionWasUsed()
     const Tally &t = m_total;
     qInfo("stress: %d commits (%d failed, %d boxes) in %lld ms, seed %llu", t.commits, t.failed, t.boxes,
           static_cast<long long>(t.elapsedMs), static_cast<unsigned long long>(m_seed));
+    qInfo("  real boxes: %lld ms open and answered, %lld ms bringing the window back",
+          static_cast<long long>(t.boxMs), static_cast<long long>(t.reactivateMs));
     QString occasions;
     for (int o = 0; o < int(Occasion::Count); ++o)
         occasions += QStringLiteral(" %1 %2;").arg(QLatin1String(occasionName(Occasion(o)))).arg(t.perOccasion[std::size_t(o)]);
