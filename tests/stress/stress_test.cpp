@@ -70,6 +70,13 @@ public:
 
     explicit TextGenerator(std::mt19937_64 &random) : m_random(random) {}
 
+    static const char *kindName(Kind kind)
+    {
+        static constexpr std::array<const char *, int(Kind::Count)> kNames = {
+            "level", "out-of-range", "malformed", "blank-padded", "non-ASCII", "very long"};
+        return kind == Kind::Count ? "" : kNames[std::size_t(kind)];
+    }
+
     // Weights of the kinds, in the order of Kind: a third of the texts fail.
     static constexpr std::array<int, int(Kind::Count)> kWeights = {40, 20, 14, 12, 9, 5};
 
@@ -431,15 +438,12 @@ void StressTest::randomCommitsFollowTheRule()
         const auto occasion = Occasion(std::uniform_int_distribution<int>(0, int(Occasion::Count) - 1)(random));
         // Where a failure happened, made only when one did.
         const auto where = [&, kind = kind, text = text] {
-            return QStringLiteral("row %1 step %2 (%3=%4), Edit%5 by %6, text \"%7\" (kind %8)")
-                .arg(row)
-                .arg(step)
-                .arg(QLatin1String(kSeedVariable))
-                .arg(m_seed)
-                .arg(n)
-                .arg(QLatin1String(occasionName(occasion)))
-                .arg(text.size() > 80 ? text.left(80) + QStringLiteral("...") : text)
-                .arg(int(kind));
+            // One pass over all the arguments: the text may hold "%" signs of its own.
+            return QStringLiteral("row %1 step %2 (%3=%4), Edit%5 by %6, %7 text \"%8\"")
+                .arg(QString::number(row), QString::number(step), QLatin1String(kSeedVariable),
+                     QString::number(m_seed), QString::number(n), QLatin1String(occasionName(occasion)),
+                     QLatin1String(TextGenerator::kindName(kind)),
+                     text.size() > 80 ? text.left(80) + QStringLiteral("...") : text);
         };
         if (!cell)
             QFAIL(qPrintable(where() + QStringLiteral(": no cell holds the focus")));
