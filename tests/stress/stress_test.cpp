@@ -35,6 +35,9 @@ constexpr int kDefaultCommits = 20000;
 constexpr int kRows = 20;
 // Every so many rows, starting with the first, the real error box is opened and answered.
 constexpr int kRealBoxEvery = 10;
+// Posted events are delivered after every so many commits; delivering them after each one would repaint
+// the window a thousand times a row and dominate the run.
+constexpr int kDrainEvery = 20;
 constexpr int kHugeTextLength = 1000000;
 constexpr const char *kSeedVariable = "VZ_TEST_SEED";
 constexpr QPoint kInsideCell(20, 10);
@@ -465,8 +468,6 @@ void StressTest::randomCommitsFollowTheRule()
         const qsizetype boxesBefore = shownTexts().size();
         const qint64 committingAt = clock.elapsed();
         commitBy(occasion, cell, random);
-        // Whatever the commit posted is delivered before the picture is checked.
-        drainEvents();
         const qint64 committedAt = clock.elapsed();
         const qsizetype boxes = shownTexts().size() - boxesBefore;
 
@@ -495,6 +496,22 @@ void StressTest::randomCommitsFollowTheRule()
         const Picture now = currentPicture();
         if (!(now == expected))
             QFAIL(qPrintable(where() + QStringLiteral(": the picture is wrong:") + differences(now, expected)));
+
+        // A commit does its work at once. What it posted (repaints among it) is delivered every few commits
+        // and at the end of the row, and must neither open a box nor change the picture.
+        if (step % kDrainEvery == 0 || step == commits) {
+            const qsizetype boxesBeforeDrain = shownTexts().size();
+            drainEvents();
+            if (shownTexts().size() != boxesBeforeDrain)
+                QFAIL(qPrintable(where() + QStringLiteral(": a box opened late, while the events posted since "
+                                                          "step %1 were delivered: \"%2\"")
+                                               .arg(std::max(1, step - kDrainEvery + 1))
+                                               .arg(shownTexts().last().left(200))));
+            const Picture drained = currentPicture();
+            if (!(drained == expected))
+                QFAIL(qPrintable(where() + QStringLiteral(": the picture changed while posted events were "
+                                                          "delivered:") + differences(drained, expected)));
+        }
     }
 
     tally.commits = commits;
