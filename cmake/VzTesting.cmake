@@ -2,25 +2,26 @@
 # timeouts that follow one scale factor.
 
 # Every deadline of the tests is multiplied by VZ_TEST_TIME_SCALE (default 1; larger for a slow build such
-# as the sanitizer pass). The tests read it from their environment, which CTest hands on unchanged; the
-# CTest timeouts below are scaled by the value it had when the build was configured.
+# as the sanitizer pass). The tests read it from their environment, which CTest hands on to them unchanged.
+# The CTest timeouts below are scaled by its value in the environment at configure time, else by the
+# cache variable of the same name.
+set(VZ_TEST_TIME_SCALE 1 CACHE STRING "Factor for the test timeouts when the environment names none")
+set(VZ_TIME_SCALE_USED ${VZ_TEST_TIME_SCALE})
 if(NOT "$ENV{VZ_TEST_TIME_SCALE}" STREQUAL "")
-    set(VZ_TEST_TIME_SCALE "$ENV{VZ_TEST_TIME_SCALE}" CACHE STRING "Factor for every test deadline" FORCE)
-else()
-    set(VZ_TEST_TIME_SCALE 1 CACHE STRING "Factor for every test deadline")
+    set(VZ_TIME_SCALE_USED "$ENV{VZ_TEST_TIME_SCALE}")
 endif()
-if(NOT VZ_TEST_TIME_SCALE MATCHES "^[0-9]+(\\.[0-9]*)?$")
-    message(FATAL_ERROR "VZ_TEST_TIME_SCALE must be a positive number, not '${VZ_TEST_TIME_SCALE}'")
+if(NOT VZ_TIME_SCALE_USED MATCHES "^[0-9]+(\\.[0-9]*)?$")
+    message(FATAL_ERROR "VZ_TEST_TIME_SCALE must be a positive number, not '${VZ_TIME_SCALE_USED}'")
 endif()
 
 # Qt in process, without a display, at one device pixel per pixel: the layout is in exact pixels.
 set(VZ_QT_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_HIGHDPI_SCALING=0")
 
-# vz_scaled_seconds(<out> <seconds>): <seconds> times VZ_TEST_TIME_SCALE, rounded up to whole seconds.
+# vz_scaled_seconds(<out> <seconds>): <seconds> times the time scale, rounded up to whole seconds.
 function(vz_scaled_seconds out seconds)
-    string(REGEX MATCH "^[0-9]+" whole "${VZ_TEST_TIME_SCALE}")
+    string(REGEX MATCH "^[0-9]+" whole "${VZ_TIME_SCALE_USED}")
     math(EXPR scaled "${seconds} * ${whole}")
-    if(VZ_TEST_TIME_SCALE MATCHES "\\.[0-9]*[1-9]")
+    if(VZ_TIME_SCALE_USED MATCHES "\\.[0-9]*[1-9]")
         math(EXPR scaled "${scaled} + ${seconds}")  # a fraction of the factor counts as one more
     endif()
     if(scaled LESS seconds)
