@@ -1,7 +1,7 @@
 #include "application.h"
 
 #include "accessibility.h"
-#include "errorboxpresenter.h"
+#include "errorbox.h"
 #include "errorguard.h"
 #include "errortext.h"
 #include "form.h"
@@ -24,6 +24,17 @@ bool namesPlatform(int argc, char **argv)
     }
     return false;
 }
+
+// The program's own error display: one modal error box, answered by the user.
+class ErrorBoxPresenter : public Application::ErrorPresenter
+{
+public:
+    bool present(const QString &title, const QString &text, QWidget *parent) override
+    {
+        ErrorBox box(title, text, parent);
+        return box.exec() == QDialog::Accepted;
+    }
+};
 
 } // namespace
 

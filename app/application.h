@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-class ErrorPresenter;
 class Form;
 
 // The application object: start-up, the event loop, and the one place that shows every error escaping an
@@ -20,6 +19,16 @@ class Application : public QApplication
 public:
     // Process exit code when start-up fails before the loop and the user chooses OK in the error box.
     static constexpr int kStartupFailureExitCode = 217;
+
+    // How the error display puts a message before the user. The program shows the modal error box; tests
+    // may put in a presenter of their own that records the messages instead.
+    class ErrorPresenter
+    {
+    public:
+        virtual ~ErrorPresenter() = default;
+        // Shows `text` under `title` over `parent` and waits for the answer: true for OK, false for Cancel.
+        virtual bool present(const QString &title, const QString &text, QWidget *parent) = 0;
+    };
 
     // Must run before the application object exists: the layout is in exact pixels, and on Linux the X11
     // platform keeps the window at its designed place also in a Wayland session.

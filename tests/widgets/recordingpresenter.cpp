@@ -1,7 +1,5 @@
 #include "recordingpresenter.h"
 
-#include "application.h"
-
 RecordingPresenter::RecordingPresenter(bool answerOk) : m_answerOk(answerOk)
 {
     Application::instance()->setErrorPresenter(this);
