@@ -32,11 +32,12 @@
 namespace {
 
 constexpr int kDefaultCommits = 20000;
-constexpr int kRows = 20;
-// Every so many rows, starting with the first, the real error box is opened and answered.
-constexpr int kRealBoxEvery = 10;
+constexpr int kRows = 40;
+// Every so many rows, starting with the first, the real error box is opened and answered; the box and
+// bringing the window back after it cost many times a recorded commit, so two such rows are enough.
+constexpr int kRealBoxEvery = 20;
 // Posted events are delivered after every so many commits; delivering them after each one would repaint
-// the window a thousand times a row and dominate the run.
+// the window after every commit and dominate the run.
 constexpr int kDrainEvery = 20;
 constexpr int kHugeTextLength = 1000000;
 constexpr const char *kSeedVariable = "VZ_TEST_SEED";
