@@ -162,7 +162,7 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     app.initialize();
     g_window = std::make_unique<OpenWindow>();
-    if (!QTest::qWaitForWindowExposed(g_window->window())) {
+    if (!QTest::qWaitForWindowExposed(g_window->window(), windowDeadlineMs())) {
         std::fprintf(stderr, "the main window was never shown\n");
         return 1;
     }

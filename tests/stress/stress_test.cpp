@@ -2,9 +2,13 @@
 // start-up and event loop, each checked against the commit rule; then a huge text; then closing the window
 // while the focused cell holds a bad text.
 //
-// The run is reproducible: the seed is printed, and VZ_STRESS_SEED=<seed> repeats it. VZ_STRESS_COMMITS
-// changes the number of commits (default kDefaultCommits).
+// The commits run in rows of their own (a QtTest data row each), so no single test function runs long;
+// most rows record what the error display would show, a few open and answer the real box.
+//
+// The run is reproducible: the seed is printed at the start and in every failure, and VZ_TEST_SEED=<seed>
+// repeats it. VZ_STRESS_COMMITS changes the number of commits (default kDefaultCommits).
 
+#include "recordingpresenter.h"
 #include "windowfixture.h"
 
 #include "commitrule.h"
@@ -17,6 +21,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstdint>
@@ -28,17 +33,22 @@
 namespace {
 
 constexpr int kDefaultCommits = 20000;
-constexpr int kProgressEvery = 5000;
+constexpr int kRows = 40;
+// Every so many rows, starting with the first, the real error box is opened and answered; the box and
+// bringing the window back after it cost many times a recorded commit, so two such rows are enough.
+constexpr int kRealBoxEvery = 20;
+// Posted events are delivered after every so many commits; delivering them after each one would repaint
+// the window after every commit and dominate the run.
+constexpr int kDrainEvery = 20;
 constexpr int kHugeTextLength = 1000000;
-// Room for the window system to deliver what a close would still show.
-constexpr int kSettleMs = 200;
+constexpr const char *kSeedVariable = "VZ_TEST_SEED";
 constexpr QPoint kInsideCell(20, 10);
 constexpr QPoint kInsideSquare(25, 25);
 
 std::uint64_t seedFromEnvironment()
 {
     bool ok = false;
-    const std::uint64_t seed = qEnvironmentVariable("VZ_STRESS_SEED").toULongLong(&ok);
+    const std::uint64_t seed = qEnvironmentVariable(kSeedVariable).toULongLong(&ok);
     return ok ? seed : QRandomGenerator::system()->generate64();
 }
 
@@ -64,6 +74,13 @@ public:
     enum class Kind { Level, OutOfRange, Malformed, BlankPadded, NonAscii, VeryLong, Count };
 
     explicit TextGenerator(std::mt19937_64 &random) : m_random(random) {}
+
+    static const char *kindName(Kind kind)
+    {
+        static constexpr std::array<const char *, int(Kind::Count)> kNames = {
+            "level", "out-of-range", "malformed", "blank-padded", "non-ASCII", "very long"};
+        return kind == Kind::Count ? "" : kNames[std::size_t(kind)];
+    }
 
     // Weights of the kinds, in the order of Kind: a third of the texts fail.
     static constexpr std::array<int, int(Kind::Count)> kWeights = {40, 20, 14, 12, 9, 5};
@@ -207,6 +224,43 @@ private:
     QRect m_screen;
 };
 
+// What a row of the stress test saw, summed over all rows at the end.
+struct Tally
+{
+    int commits = 0;
+    int failed = 0;
+    int boxes = 0;
+    qint64 elapsedMs = 0;
+    qint64 boxMs = 0;         // failed commits with the real box: from the occasion to the answered box
+    qint64 reactivateMs = 0;  // and bringing the window back afterwards
+    std::array<int, int(Occasion::Count)> perOccasion{};
+    std::array<int, int(TextGenerator::Kind::Count)> perKind{};
+
+    void add(const Tally &row)
+    {
+        commits += row.commits;
+        failed += row.failed;
+        boxes += row.boxes;
+        elapsedMs += row.elapsedMs;
+        boxMs += row.boxMs;
+        reactivateMs += row.reactivateMs;
+        for (std::size_t o = 0; o < perOccasion.size(); ++o)
+            perOccasion[o] += row.perOccasion[o];
+        for (std::size_t k = 0; k < perKind.size(); ++k)
+            perKind[k] += row.perKind[k];
+    }
+};
+
+// The engine of one row: its own stream, derived from the run's seed and the row, so rows do not share
+// numbers and any row's stream can be told from the printed seed.
+std::mt19937_64 rowEngine(std::uint64_t seed, int row)
+{
+    std::seed_seq sequence{std::uint32_t(seed), std::uint32_t(seed >> 32), std::uint32_t(row)};
+    return std::mt19937_64(sequence);
+}
+
+QString hexColour(vz::Colour colour) { return QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')); }
+
 } // namespace
 
 class StressTest : public QObject
@@ -218,7 +272,9 @@ public:
 
 private slots:
     void initTestCase();
+    void randomCommitsFollowTheRule_data();
     void randomCommitsFollowTheRule();
+    void everyOccasionWasUsed();
     void hugeTextGivesOneBoxThatFits();
     void closingWithABadTextShowsNoBox();  // last: it ends the program
 
@@ -227,49 +283,75 @@ private:
     {
         std::array<vz::Colour, TVedurazaravaza::kCellCount + 1> cells;
         std::array<vz::Colour, TVedurazaravaza::kCellCount + 1> squares;
+
+        friend bool operator==(const Picture &, const Picture &) = default;
     };
 
     Picture currentPicture() const;
+    static QString differences(const Picture &now, const Picture &expected);
     ValueCell *focusedCell() const { return qobject_cast<ValueCell *>(m_window->focusWidget()); }
     int cellNumber(const ValueCell *cell) const;
-    void reactivate() const;
+    bool reactivate() const;
     void putText(ValueCell *cell, const QString &text, bool byInsert) const;
     void commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &random);
 
     TVedurazaravaza *m_window = nullptr;
+    // Looked up by name once; index 0 is unused so the index is the cell's number.
+    std::array<ValueCell *, TVedurazaravaza::kCellCount + 1> m_cells{};
+    std::array<BitSquare *, TVedurazaravaza::kCellCount + 1> m_squares{};
+    std::uint64_t m_seed = 0;
+    Tally m_total;
 };
 
 void StressTest::initTestCase()
 {
     QVERIFY(m_window);
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    reactivate();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window, windowDeadlineMs()));
+    QVERIFY(reactivate());
     QVERIFY(focusedCell());
+    for (int n = 1; n <= TVedurazaravaza::kCellCount; ++n) {
+        m_cells[std::size_t(n)] = m_window->cell(n);
+        m_squares[std::size_t(n)] = m_window->square(n);
+        QVERIFY(m_cells[std::size_t(n)] && m_squares[std::size_t(n)]);
+    }
+    m_seed = seedFromEnvironment();
+    qInfo("stress seed: %llu (repeat with %s=%llu), commits: %d in %d rows", static_cast<unsigned long long>(m_seed),
+          kSeedVariable, static_cast<unsigned long long>(m_seed), commitsFromEnvironment(), kRows);
 }
 
 StressTest::Picture StressTest::currentPicture() const
 {
     Picture picture;
-    for (int n = 1; n <= TVedurazaravaza::kCellCount; ++n) {
-        picture.cells[std::size_t(n)] = m_window->cell(n)->colour();
-        picture.squares[std::size_t(n)] = m_window->square(n)->brushColour();
+    for (std::size_t n = 1; n < m_cells.size(); ++n) {
+        picture.cells[n] = m_cells[n]->colour();
+        picture.squares[n] = m_squares[n]->brushColour();
     }
     return picture;
 }
 
-int StressTest::cellNumber(const ValueCell *cell) const
+QString StressTest::differences(const Picture &now, const Picture &expected)
 {
-    for (int n = 1; n <= TVedurazaravaza::kCellCount; ++n) {
-        if (m_window->cell(n) == cell)
-            return n;
+    QString text;
+    for (std::size_t n = 1; n < now.cells.size(); ++n) {
+        if (now.cells[n] != expected.cells[n] || now.squares[n] != expected.squares[n])
+            text += QStringLiteral("\n  Edit%1/Shape%1 show %2/%3, expected %4/%5")
+                        .arg(n)
+                        .arg(hexColour(now.cells[n]), hexColour(now.squares[n]), hexColour(expected.cells[n]),
+                             hexColour(expected.squares[n]));
     }
-    return 0;
+    return text;
 }
 
-void StressTest::reactivate() const
+int StressTest::cellNumber(const ValueCell *cell) const
+{
+    const auto found = std::find(m_cells.begin() + 1, m_cells.end(), cell);
+    return found == m_cells.end() ? 0 : int(found - m_cells.begin());
+}
+
+bool StressTest::reactivate() const
 {
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    return QTest::qWaitForWindowActive(m_window, windowDeadlineMs());
 }
 
 void StressTest::putText(ValueCell *cell, const QString &text, bool byInsert) const
@@ -304,7 +386,7 @@ void StressTest::commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &r
     case Occasion::ClickCell: {
         ValueCell *target = cell;
         while (target == cell)
-            target = m_window->cell(anyCell());
+            target = m_cells[std::size_t(anyCell())];
         QTest::mouseClick(target, Qt::LeftButton, {}, kInsideCell);
         break;
     }
@@ -312,7 +394,7 @@ void StressTest::commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &r
         static constexpr std::array<Qt::MouseButton, 3> kButtons = {Qt::LeftButton, Qt::RightButton,
                                                                     Qt::MiddleButton};
         const Qt::MouseButton button = kButtons[std::uniform_int_distribution<std::size_t>(0, 2)(random)];
-        BitSquare *square = m_window->square(anyCell());
+        BitSquare *square = m_squares[std::size_t(anyCell())];
         QTest::mousePress(square, button, {}, kInsideSquare);
         QTest::mouseRelease(square, button, {}, kInsideSquare);
         break;
@@ -322,36 +404,60 @@ void StressTest::commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &r
     }
 }
 
+void StressTest::randomCommitsFollowTheRule_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("realBox");
+    for (int row = 0; row < kRows; ++row) {
+        const bool realBox = row % kRealBoxEvery == 0;
+        QTest::addRow("row %02d, %s", row, realBox ? "real box" : "recorded") << row << realBox;
+    }
+}
+
 void StressTest::randomCommitsFollowTheRule()
 {
-    const std::uint64_t seed = seedFromEnvironment();
-    const int commits = commitsFromEnvironment();
-    std::printf("stress seed: %llu (repeat with VZ_STRESS_SEED=%llu), commits: %d\n",
-                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed), commits);
-    std::fflush(stdout);
+    QFETCH(int, row);
+    QFETCH(bool, realBox);
+    const int commits = std::max(1, commitsFromEnvironment() / kRows);
 
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random = rowEngine(m_seed, row);
     TextGenerator texts(random);
-    BoxAnswerer boxes;
-    std::array<int, int(Occasion::Count)> perOccasion{};
-    std::array<int, int(TextGenerator::Kind::Count)> perKind{};
-    int failed = 0;
+    // Rows with the real box open it, answer it at the keyboard and bring the window back, as a user does;
+    // the others record what the box would show, which is what the rule decides. A real box in a recorded
+    // row is counted too, and fails the row.
+    BoxAnswerer realBoxes;
+    std::optional<RecordingPresenter> recorded;
+    if (!realBox)
+        recorded.emplace();
+    const auto shownTexts = [&]() -> const QStringList & { return realBox ? realBoxes.texts() : recorded->texts(); };
+    Tally tally;
     QElapsedTimer clock;
     clock.start();
 
     Picture expected = currentPicture();
     for (int step = 1; step <= commits; ++step) {
         ValueCell *cell = focusedCell();
-        QVERIFY2(cell, qPrintable(QStringLiteral("step %1: no cell holds the focus").arg(step)));
         const int n = cellNumber(cell);
-
         const auto [kind, text] = texts.next();
         const bool byInsert = std::uniform_int_distribution<int>(0, 1)(random) == 1;
-        putText(cell, text, byInsert);
-        QCOMPARE(cell->text(), text);
         const auto occasion = Occasion(std::uniform_int_distribution<int>(0, int(Occasion::Count) - 1)(random));
-        ++perOccasion[std::size_t(occasion)];
-        ++perKind[std::size_t(kind)];
+        // Where a failure happened, made only when one did.
+        const auto where = [&, kind = kind, text = text] {
+            // One pass over all the arguments: the text may hold "%" signs of its own.
+            return QStringLiteral("row %1 step %2 (%3=%4), Edit%5 by %6, %7 text \"%8\"")
+                .arg(QString::number(row), QString::number(step), QLatin1String(kSeedVariable),
+                     QString::number(m_seed), QString::number(n), QLatin1String(occasionName(occasion)),
+                     QLatin1String(TextGenerator::kindName(kind)),
+                     text.size() > 80 ? text.left(80) + QStringLiteral("...") : text);
+        };
+        if (!cell)
+            QFAIL(qPrintable(where() + QStringLiteral(": no cell holds the focus")));
+
+        putText(cell, text, byInsert);
+        if (cell->text() != text)
+            QFAIL(qPrintable(where() + QStringLiteral(": the cell holds \"%1\"").arg(cell->text().left(80))));
+        ++tally.perOccasion[std::size_t(occasion)];
+        ++tally.perKind[std::size_t(kind)];
 
         // The rule, for the text exactly as the cell holds it.
         const std::string bytes = utf8(cell->text());
@@ -360,61 +466,85 @@ void StressTest::randomCommitsFollowTheRule()
             outcome = vz::commitOutcome(bytes);
         } catch (const vz::ConvertError &) {
         }
-        const QString where = QStringLiteral("step %1 (seed %2), Edit%3 by %4, text \"%5\"")
-                                  .arg(step)
-                                  .arg(seed)
-                                  .arg(n)
-                                  .arg(QLatin1String(occasionName(occasion)))
-                                  .arg(text.size() > 80 ? text.left(80) + QStringLiteral("...") : text);
 
-        const int boxesBefore = boxes.count();
+        const qsizetype boxesBefore = shownTexts().size();
+        const qint64 committingAt = clock.elapsed();
         commitBy(occasion, cell, random);
+        const qint64 committedAt = clock.elapsed();
+        const qsizetype boxes = shownTexts().size() - boxesBefore;
 
         if (outcome) {
-            QVERIFY2(boxes.count() == boxesBefore, qPrintable(where + QStringLiteral(": a box for a good text")));
+            if (boxes != 0)
+                QFAIL(qPrintable(where() + QStringLiteral(": a box for a good text: \"%1\"").arg(shownTexts().last())));
             expected.cells[std::size_t(n)] = outcome->cell;
             if (outcome->square)
                 expected.squares[std::size_t(n)] = *outcome->square;
         } else {
-            ++failed;
-            QVERIFY2(boxes.count() == boxesBefore + 1,
-                     qPrintable(where + QStringLiteral(": %1 boxes for one failed commit")
-                                            .arg(boxes.count() - boxesBefore)));
+            ++tally.failed;
+            if (boxes != 1)
+                QFAIL(qPrintable(where() + QStringLiteral(": %1 boxes for one failed commit").arg(boxes)));
             const QString shown = QString::fromUtf8(vz::errorBoxText(vz::invalidIntegerMessage(bytes)));
-            QVERIFY2(boxes.texts().last() == shown, qPrintable(where + QStringLiteral(": wrong box text")));
-            reactivate();
+            if (shownTexts().last() != shown)
+                QFAIL(qPrintable(where() + QStringLiteral(": the box shows \"%1\"").arg(shownTexts().last().left(200))));
+            if (realBox) {
+                if (!reactivate())
+                    QFAIL(qPrintable(where() + QStringLiteral(": the window did not come back after the box")));
+                tally.boxMs += committedAt - committingAt;
+                tally.reactivateMs += clock.elapsed() - committedAt;
+            }
         }
 
         // The committed cell and square, and every other control, show exactly what the rule says.
         const Picture now = currentPicture();
-        for (int m = 1; m <= TVedurazaravaza::kCellCount; ++m) {
-            const auto i = std::size_t(m);
-            QVERIFY2(now.cells[i] == expected.cells[i] && now.squares[i] == expected.squares[i],
-                     qPrintable(where + QStringLiteral(": Edit%1/Shape%2 show $%3/$%4, expected $%5/$%6")
-                                            .arg(m)
-                                            .arg(m)
-                                            .arg(now.cells[i].packed(), 6, 16, QLatin1Char('0'))
-                                            .arg(now.squares[i].packed(), 6, 16, QLatin1Char('0'))
-                                            .arg(expected.cells[i].packed(), 6, 16, QLatin1Char('0'))
-                                            .arg(expected.squares[i].packed(), 6, 16, QLatin1Char('0'))));
-        }
-        if (step % kProgressEvery == 0) {
-            std::printf("  %d commits, %d failed, %lld ms\n", step, failed, static_cast<long long>(clock.elapsed()));
-            std::fflush(stdout);
+        if (!(now == expected))
+            QFAIL(qPrintable(where() + QStringLiteral(": the picture is wrong:") + differences(now, expected)));
+
+        // A commit does its work at once. What it posted (repaints among it) is delivered every few commits
+        // and at the end of the row, and must neither open a box nor change the picture.
+        if (step % kDrainEvery == 0 || step == commits) {
+            const qsizetype boxesBeforeDrain = shownTexts().size();
+            drainEvents();
+            if (shownTexts().size() != boxesBeforeDrain)
+                QFAIL(qPrintable(where() + QStringLiteral(": a box opened late, while the events posted since "
+                                                          "step %1 were delivered: \"%2\"")
+                                               .arg(std::max(1, step - kDrainEvery + 1))
+                                               .arg(shownTexts().last().left(200))));
+            const Picture drained = currentPicture();
+            if (!(drained == expected))
+                QFAIL(qPrintable(where() + QStringLiteral(": the picture changed while posted events were "
+                                                          "delivered:") + differences(drained, expected)));
         }
     }
 
-    QCOMPARE(boxes.count(), failed);
-    std::printf("stress: %d commits (%d failed, %d boxes) in %lld ms\n  by occasion:", commits, failed,
-                boxes.count(), static_cast<long long>(clock.elapsed()));
+    tally.commits = commits;
+    tally.boxes = realBoxes.count() + (recorded ? recorded->count() : 0);
+    tally.elapsedMs = clock.elapsed();
+    m_total.add(tally);
+    qInfo("row %d (%s): %d commits, %d failed, %d boxes, %lld ms", row, realBox ? "real box" : "recorded",
+          tally.commits, tally.failed, tally.boxes, static_cast<long long>(tally.elapsedMs));
+    if (realBox)
+        qInfo("  failed commits with the box open and answered %lld ms, window brought back %lld ms",
+              static_cast<long long>(tally.boxMs), static_cast<long long>(tally.reactivateMs));
+    QCOMPARE(realBoxes.count(), realBox ? tally.failed : 0);
+    QCOMPARE(tally.boxes, tally.failed);
+}
+
+void StressTest::everyOccasionWasUsed()
+{
+    const Tally &t = m_total;
+    qInfo("stress: %d commits (%d failed, %d boxes) in %lld ms, seed %llu", t.commits, t.failed, t.boxes,
+          static_cast<long long>(t.elapsedMs), static_cast<unsigned long long>(m_seed));
+    qInfo("  real boxes: %lld ms open and answered, %lld ms bringing the window back",
+          static_cast<long long>(t.boxMs), static_cast<long long>(t.reactivateMs));
+    QString occasions;
     for (int o = 0; o < int(Occasion::Count); ++o)
-        std::printf(" %s %d;", occasionName(Occasion(o)), perOccasion[std::size_t(o)]);
-    std::printf("\n  by text kind: level %d; out of range %d; malformed %d; blank-padded %d; non-ASCII %d; "
-                "very long %d\n",
-                perKind[0], perKind[1], perKind[2], perKind[3], perKind[4], perKind[5]);
-    std::fflush(stdout);
+        occasions += QStringLiteral(" %1 %2;").arg(QLatin1String(occasionName(Occasion(o)))).arg(t.perOccasion[std::size_t(o)]);
+    qInfo("  by occasion:%s", qPrintable(occasions));
+    qInfo("  by text kind: level %d; out of range %d; malformed %d; blank-padded %d; non-ASCII %d; very long %d",
+          t.perKind[0], t.perKind[1], t.perKind[2], t.perKind[3], t.perKind[4], t.perKind[5]);
+    QCOMPARE(t.boxes, t.failed);
     for (int o = 0; o < int(Occasion::Count); ++o)
-        QVERIFY2(perOccasion[std::size_t(o)] > 0, occasionName(Occasion(o)));
+        QVERIFY2(t.perOccasion[std::size_t(o)] > 0, occasionName(Occasion(o)));
 }
 
 void StressTest::hugeTextGivesOneBoxThatFits()
@@ -438,16 +568,14 @@ void StressTest::hugeTextGivesOneBoxThatFits()
     QTest::keyPress(cell, Qt::Key_Return);
     QTest::keyRelease(cell, Qt::Key_Return);
     const qint64 committedMs = clock.elapsed();
-    reactivate();
+    QVERIFY(reactivate());
 
-    std::printf("huge text: %d characters pasted in %lld ms, cell repainted after %lld ms; box opened %lld ms "
-                "after Enter, answered and closed at %lld ms; box %dx%d at (%d,%d) on a screen with %dx%d free at (%d,%d)\n",
-                kHugeTextLength, static_cast<long long>(putMs), static_cast<long long>(paintedMs - putMs),
-                static_cast<long long>(witness.openedAfterMs()), static_cast<long long>(committedMs - paintedMs),
-                witness.geometry().width(), witness.geometry().height(), witness.geometry().x(),
-                witness.geometry().y(), witness.screen().width(), witness.screen().height(), witness.screen().x(),
-                witness.screen().y());
-    std::fflush(stdout);
+    qInfo("huge text: %d characters pasted in %lld ms, cell repainted after %lld ms; box opened %lld ms "
+          "after Enter, answered and closed at %lld ms; box %dx%d at (%d,%d) on a screen with %dx%d free at (%d,%d)",
+          kHugeTextLength, static_cast<long long>(putMs), static_cast<long long>(paintedMs - putMs),
+          static_cast<long long>(witness.openedAfterMs()), static_cast<long long>(committedMs - paintedMs),
+          witness.geometry().width(), witness.geometry().height(), witness.geometry().x(), witness.geometry().y(),
+          witness.screen().width(), witness.screen().height(), witness.screen().x(), witness.screen().y());
 
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(witness.fitted(), "the box must fit on the screen");
@@ -465,7 +593,8 @@ void StressTest::closingWithABadTextShowsNoBox()
     cell->setText(QStringLiteral("abc"));
 
     QVERIFY(m_window->close());
-    QTest::qWait(kSettleMs);
+    // Everything the close posted is delivered before looking for a box.
+    drainEvents();
 
     QCOMPARE(boxes.count(), 0);
     QVERIFY(!m_window->isVisible());
@@ -473,9 +602,10 @@ void StressTest::closingWithABadTextShowsNoBox()
     QVERIFY(app->terminateRequested());
     // Nothing commits any more, on any occasion.
     QVERIFY(!cell->commit());
+    drainEvents();
     QCOMPARE(boxes.count(), 0);
     const Picture after = currentPicture();
-    QVERIFY(after.cells == before.cells && after.squares == before.squares);
+    QVERIFY(after == before);
 }
 
 // The program's own start-up and event loop, with the test run from inside the loop; the last test

@@ -5,6 +5,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <ostream>
 #include <random>
@@ -265,15 +266,29 @@ std::string upper(std::string text)
     return text;
 }
 
+// The seed of the random samples: VZ_TEST_SEED when it is set, so a failure can be repeated, else a fixed one.
+std::uint32_t sampleSeed()
+{
+    constexpr std::uint32_t kDefaultSeed = 20240501u;
+    const char *given = std::getenv("VZ_TEST_SEED");
+    if (!given || !*given)
+        return kDefaultSeed;
+    char *end = nullptr;
+    const unsigned long long seed = std::strtoull(given, &end, 10);
+    return *end == '\0' ? std::uint32_t(seed) : kDefaultSeed;
+}
+
 // Every int32, written by the standard library in each radix, reads back as itself.
 TEST(IntParseRoundTrip, EveryRadixReadsBackTheValue)
 {
     constexpr int kRandomSamples = 2000;
-    constexpr std::uint32_t kSeed = 20240501u;
+    const std::uint32_t seed = sampleSeed();
+    // Every failure below reports the seed that draws the same samples again.
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " (repeat with VZ_TEST_SEED=" << seed << ")");
 
     std::vector<std::int32_t> values = {kInt32Min, kInt32Min + 1, -256, -255, -1, 0, 1,
                                         255,       256,           kInt32Max - 1, kInt32Max};
-    std::mt19937 random(kSeed);
+    std::mt19937 random(seed);
     std::uniform_int_distribution<std::int32_t> anyValue(kInt32Min, kInt32Max);
     for (int i = 0; i < kRandomSamples; ++i)
         values.push_back(anyValue(random));

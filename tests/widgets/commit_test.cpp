@@ -341,7 +341,8 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
         // Either cell may hold the focus after a failed move, as long as nothing more is committed.
         QVERIFY(m_open->focusedCell() == cell || m_open->focusedCell() == m_open->cell(occasion == "tab" ? 6 : 77));
     }
-    QTest::qWait(50);
+    // Whatever the failed commit left posted is delivered: it must not open a second box.
+    drainEvents();
     QCOMPARE(boxes.count(), 1);
 }
 

@@ -1,5 +1,6 @@
 // The one central error display: what its box shows, how it is answered, and how the process ends.
 
+#include "recordingpresenter.h"
 #include "windowfixture.h"
 
 #include "errorbox.h"
@@ -29,11 +30,15 @@ struct ProbeRun
     QString output;
 };
 
+// How long the probe process may take, and how long an unanswered box stays open, before scaling.
+constexpr int kProbeDeadlineMs = 60000;
+constexpr int kUnansweredBoxDeadlineMs = 5000;
+
 ProbeRun runProbe(const QString &situation, const QString &answer)
 {
     QProcess probe;
     probe.start(QStringLiteral(VZ_SHELL_PROBE), {situation, answer});
-    const bool finished = probe.waitForFinished(60000);
+    const bool finished = probe.waitForFinished(scaledMs(kProbeDeadlineMs));
     return {finished && probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1,
             QString::fromUtf8(probe.readAllStandardOutput())};
 }
@@ -47,6 +52,7 @@ class ErrorDisplayTest : public QObject
 private slots:
     void escapedErrorShowsOneBox_data();
     void escapedErrorShowsOneBox();
+    void presenterPutInPlaceShowsTheErrorsInstead();
     void boxHasItsTitleIconAndButtons();
     void boxIsAnsweredByKeyboardAndFrame_data();
     void boxIsAnsweredByKeyboardAndFrame();
@@ -87,6 +93,29 @@ void ErrorDisplayTest::escapedErrorShowsOneBox()
     QCOMPARE(boxes.count(), 1);
 }
 
+void ErrorDisplayTest::presenterPutInPlaceShowsTheErrorsInstead()
+{
+    OpenWindow open;
+    BoxAnswerer boxes;
+    {
+        RecordingPresenter recorded;
+        QVERIFY(!guarded([] { throw std::runtime_error("recorded failure"); }));
+        QCOMPARE(recorded.count(), 1);
+        QCOMPARE(recorded.titles().first(), Application::programTitle());
+        QCOMPARE(recorded.texts().first(), QStringLiteral("recorded failure.") + kSentences);
+        QCOMPARE(recorded.parents().first().data(), static_cast<QWidget *>(open.window()));  // over the window
+        QVERIFY(!guarded([] { throw 42; }));  // no message, nothing presented
+        QCOMPARE(recorded.count(), 1);
+        QVERIFY(handlersRunning());
+        drainEvents();
+        QCOMPARE(boxes.count(), 0);
+    }
+    // Without a presenter of its own the application shows the box again.
+    QVERIFY(!guarded([] { throw std::runtime_error("boxed failure"); }));
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(boxes.texts().first(), QStringLiteral("boxed failure.") + kSentences);
+}
+
 void ErrorDisplayTest::boxHasItsTitleIconAndButtons()
 {
     ErrorBox box(QStringLiteral("grid.view"), QStringLiteral("Message.") + kSentences);
@@ -98,7 +127,7 @@ void ErrorDisplayTest::boxHasItsTitleIconAndButtons()
     QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *l) { return !l->pixmap().isNull(); }));
     // The box shows the message, an empty line, and the two sentences on lines of their own.
     box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&box, windowDeadlineMs()));
     QCOMPARE(box.findChild<QPlainTextEdit *>()->verticalScrollBar()->maximum(), 0);  // all of it in sight
     const QString shown = box.findChild<QPlainTextEdit *>()->toPlainText();
     QCOMPARE(shown.split(QLatin1Char('\n')),
@@ -124,9 +153,9 @@ void ErrorDisplayTest::boxIsAnsweredByKeyboardAndFrame()
     QFETCH(int, result);
     ErrorBox box(QStringLiteral("t"), QStringLiteral("m"));
     constexpr int kUnanswered = -1;
-    QTimer::singleShot(5000, &box, [&] { box.done(kUnanswered); });
+    QTimer::singleShot(scaledMs(kUnansweredBoxDeadlineMs), &box, [&] { box.done(kUnanswered); });
     QTimer::singleShot(0, &box, [&] {
-        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QVERIFY(QTest::qWaitForWindowActive(&box, windowDeadlineMs()));
         QWidget *keys = box.focusWidget();
         QVERIFY(keys);
         if (way == QLatin1String("enter"))
@@ -161,7 +190,7 @@ void ErrorDisplayTest::longMessagesWrapAndFitTheScreen()
     const QString message = QLatin1Char('"') + QString(length - 2, QLatin1Char('7')) + QLatin1Char('"');
     ErrorBox box(QStringLiteral("t"), message + kSentences);
     box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QVERIFY(QTest::qWaitForWindowExposed(&box, windowDeadlineMs()));
     const QRect screen = box.screen()->availableGeometry();
     QVERIFY2(screen.contains(box.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(
         box.frameGeometry().x()).arg(box.frameGeometry().y()).arg(box.width()).arg(box.height())));
@@ -235,7 +264,7 @@ void ErrorDisplayTest::errorWhileABoxIsOpenOpensNoSecond()
         // nor end the program.
         throw std::runtime_error("first failure");
     });
-    QTRY_COMPARE(nestedRan, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(nestedRan, 1, scaledMs(kUnansweredBoxDeadlineMs));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.texts().first(), QStringLiteral("first failure.") + kSentences);
     QVERIFY(handlersRunning());

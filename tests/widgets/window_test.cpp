@@ -187,14 +187,15 @@ void WindowTest::maximisedGridsStayAtTheTopLeft()
     OpenWindow open;
     TVedurazaravaza *w = open.window();
     w->showMaximized();
-    QTRY_VERIFY(w->width() > kClientSize.width() || w->height() > kClientSize.height());
+    QTRY_VERIFY_WITH_TIMEOUT(w->width() > kClientSize.width() || w->height() > kClientSize.height(),
+                             windowDeadlineMs());
     QVERIFY(w->isMaximized());
     QCOMPARE(w->cell(1)->geometry(), expectedCellBox(1));
     QCOMPARE(w->square(100)->geometry(), expectedSquareBox(100));
     const QImage image = w->grab().toImage();
     QCOMPARE(image.pixelColor(w->width() - 2, w->height() - 2), QColor(0, 128, 0));
     w->showNormal();
-    QTRY_COMPARE(w->size(), kClientSize);
+    QTRY_COMPARE_WITH_TIMEOUT(w->size(), kClientSize, windowDeadlineMs());
 }
 
 void WindowTest::tabWalksTheCellsInNumberOrder()

@@ -2,30 +2,71 @@
 
 #include "errorbox.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QPointer>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 
-constexpr int kPollIntervalMs = 5;
 constexpr auto kAnsweredProperty = "answeredByTest";
+// Qt's own default for a window to become exposed or active.
+constexpr int kWindowDeadlineMs = 5000;
+// Posted events that keep posting more (a zero timer restarting itself) must not hang a test.
+constexpr int kMostDrainRounds = 1000;
 
 } // namespace
 
-BoxAnswerer::BoxAnswerer(Answer answer) : m_answer(answer)
+double testTimeScale()
 {
-    connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
-    m_timer.start(kPollIntervalMs);
+    static const double scale = [] {
+        bool ok = false;
+        const double value = qEnvironmentVariable("VZ_TEST_TIME_SCALE").toDouble(&ok);
+        return ok && value > 0 ? value : 1.0;
+    }();
+    return scale;
 }
 
-void BoxAnswerer::poll()
+int scaledMs(int ms) { return int(std::ceil(ms * testTimeScale())); }
+
+int windowDeadlineMs() { return scaledMs(kWindowDeadlineMs); }
+
+void drainEvents()
 {
-    auto *box = qobject_cast<ErrorBox *>(QApplication::activeModalWidget());
-    if (!box || !box->isVisible() || box->property(kAnsweredProperty).toBool())
-        return;
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < kMostDrainRounds; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // True while the dispatcher still found something to deliver: posted events, due timers, input.
+        if (!dispatcher || !dispatcher->processEvents(QEventLoop::AllEvents))
+            break;
+    }
+}
+
+BoxAnswerer::BoxAnswerer(Answer answer) : m_answer(answer) { qApp->installEventFilter(this); }
+
+BoxAnswerer::~BoxAnswerer() { qApp->removeEventFilter(this); }
+
+bool BoxAnswerer::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::Show)
+        return false;
+    auto *box = qobject_cast<ErrorBox *>(watched);
+    if (!box || box->property(kAnsweredProperty).toBool())
+        return false;
     box->setProperty(kAnsweredProperty, true);
     m_titles.append(box->windowTitle());
     m_texts.append(box->text());
+    // Shown is not yet open: the answer goes in once the box's own modal loop runs.
+    QMetaObject::invokeMethod(
+        this, [this, guard = QPointer<QWidget>(box)] { if (guard) answer(guard); }, Qt::QueuedConnection);
+    return false;
+}
+
+void BoxAnswerer::answer(QWidget *box) const
+{
     QWidget *keys = box->focusWidget() ? box->focusWidget() : box;
     switch (m_answer) {
     case Answer::Ok:
@@ -59,7 +100,7 @@ ValueCell *OpenWindow::focusedCell() const { return qobject_cast<ValueCell *>(m_
 void OpenWindow::reactivate() const
 {
     m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), windowDeadlineMs()));
 }
 
 void OpenWindow::deactivate()
@@ -71,7 +112,7 @@ void OpenWindow::deactivate()
     }
     m_other->show();
     m_other->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_other.get()));
+    QVERIFY(QTest::qWaitForWindowActive(m_other.get(), windowDeadlineMs()));
     QVERIFY(!m_window->isActiveWindow());
 }
 

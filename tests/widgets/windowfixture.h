@@ -19,7 +19,21 @@ namespace vz {
 char *toString(const Colour &colour);
 } // namespace vz
 
-// Answers every error box that opens, the way a user would at the keyboard, and keeps what it saw.
+// The factor every deadline of the tests is multiplied by, from VZ_TEST_TIME_SCALE (default 1): a slow
+// build, such as one under sanitizers, or a busy machine gets more time, never a different verdict.
+double testTimeScale();
+// `ms` milliseconds, scaled by testTimeScale().
+int scaledMs(int ms);
+
+// How long a window may take to be exposed or activated before a test gives up, scaled.
+int windowDeadlineMs();
+
+// Delivers everything already posted, and whatever that posts in turn, so a test can then check that
+// nothing happened, without waiting for a fixed time.
+void drainEvents();
+
+// Answers every error box that opens, the way a user would at the keyboard, and keeps what it saw. A box
+// is seen when it is shown and answered as soon as its modal loop runs.
 class BoxAnswerer : public QObject
 {
     Q_OBJECT
@@ -32,16 +46,19 @@ public:
     };
 
     explicit BoxAnswerer(Answer answer = Answer::Ok);
+    ~BoxAnswerer() override;
 
     int count() const { return int(m_titles.size()); }
     const QStringList &titles() const { return m_titles; }
     const QStringList &texts() const { return m_texts; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void poll();
+    void answer(QWidget *box) const;
 
     Answer m_answer = Answer::Ok;
-    QTimer m_timer;
     QStringList m_titles;
     QStringList m_texts;
 };

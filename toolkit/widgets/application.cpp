@@ -76,6 +76,17 @@ void startupMessage(QtMsgType type, const QMessageLogContext &context, const QSt
         std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
+// The program's own error display: one modal error box, answered by the user.
+class ErrorBoxPresenter : public Application::ErrorPresenter
+{
+public:
+    bool present(const QString &title, const QString &text, QWidget *parent) override
+    {
+        ErrorBox box(title, text, parent);
+        return box.exec() == QDialog::Accepted;
+    }
+};
+
 bool namesPlatform(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -199,13 +210,14 @@ void Application::showEscapedError(const std::optional<std::string> &message)
     if (m_errorMessagesOff || m_terminateRequested || !m_initialized || m_handlingError)
         return;
 
-    int choice = QDialog::Rejected;
+    bool ok = false;
     {
         const QScopedValueRollback handling(m_handlingError, true);
-        ErrorBox box(programTitle(), QString::fromStdString(vz::errorBoxText(*message)), activeWindow());
-        choice = box.exec();
+        ErrorBoxPresenter box;
+        ErrorPresenter &presenter = m_errorPresenter ? *m_errorPresenter : box;
+        ok = presenter.present(programTitle(), QString::fromStdString(vz::errorBoxText(*message)), activeWindow());
     }
-    if (choice == QDialog::Accepted)
+    if (ok)
         return;
 
     // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any more.

@@ -22,6 +22,16 @@ public:
     // Process exit code when start-up fails before the loop and the user chooses OK in the error box.
     static constexpr int kStartupFailureExitCode = 217;
 
+    // How the error display puts a message before the user. The program shows the modal error box; tests
+    // may put in a presenter of their own that records the messages instead.
+    class ErrorPresenter
+    {
+    public:
+        virtual ~ErrorPresenter() = default;
+        // Shows `text` under `title` over `parent` and waits for the answer: true for OK, false for Cancel.
+        virtual bool present(const QString &title, const QString &text, QWidget *parent) = 0;
+    };
+
     // Must run before the application object exists: the layout is in exact pixels, and on Linux the X11
     // platform keeps the window at its designed place also in a Wayland session. Qt's options that would
     // move or size the first window are taken out of the arguments, so the window keeps its designed
@@ -66,6 +76,10 @@ public:
     // Sets terminate requested: the event loop ends; nothing is committed or shown any more.
     void terminate();
 
+    // Puts `presenter` in place of the error box (the caller keeps it alive while it is set); nullptr
+    // brings the box back.
+    void setErrorPresenter(ErrorPresenter *presenter) { m_errorPresenter = presenter; }
+
     bool terminateRequested() const { return m_terminateRequested; }
     bool errorMessagesOff() const { return m_errorMessagesOff; }
 
@@ -86,6 +100,7 @@ private:
 
     std::unique_ptr<Form> m_mainForm;
     std::vector<std::unique_ptr<Form>> m_otherForms;
+    ErrorPresenter *m_errorPresenter = nullptr;  // none: the modal error box
     bool m_requireStoredLayout = false;
     bool m_initialized = false;
     bool m_handlingError = false;

@@ -1,0 +1,16 @@
+#include "recordingpresenter.h"
+
+RecordingPresenter::RecordingPresenter(bool answerOk) : m_answerOk(answerOk)
+{
+    Application::instance()->setErrorPresenter(this);
+}
+
+RecordingPresenter::~RecordingPresenter() { Application::instance()->setErrorPresenter(nullptr); }
+
+bool RecordingPresenter::present(const QString &title, const QString &text, QWidget *parent)
+{
+    m_titles.append(title);
+    m_texts.append(text);
+    m_parents.append(parent);
+    return m_answerOk;
+}
