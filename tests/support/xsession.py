@@ -568,7 +568,11 @@ class XSession:
         if self.session_bus:
             self._start_buses()
         self._start_window_manager()
+        self._start_services()
         self.park_pointer()
+
+    def _start_services(self):
+        """Whatever a kind of session starts beside the window manager (such as Wine's prefix)."""
 
     def _start_buses(self):
         self.env["DBUS_SESSION_BUS_ADDRESS"] = self._first_line(

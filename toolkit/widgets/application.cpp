@@ -87,6 +87,7 @@ public:
     }
 };
 
+#if defined(Q_OS_LINUX)
 bool namesPlatform(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -96,6 +97,7 @@ bool namesPlatform(int argc, char **argv)
     }
     return false;
 }
+#endif
 
 } // namespace
 
