@@ -30,12 +30,7 @@ ValueCell::ValueCell(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
-    // A selection shows only while the cell has the keyboard focus: when the focus leaves with the
-    // window, the selection is kept but drawn as plain text.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
-    setPalette(p);
+    connect(this, &QLineEdit::selectionChanged, this, &ValueCell::followSelection);
 }
 
 vz::Colour ValueCell::colour() const
@@ -52,6 +47,27 @@ void ValueCell::setColour(vz::Colour colour)
     p.setColor(QPalette::Base, base);
     setPalette(p);
     announceDescriptionChanged(this);
+}
+
+void ValueCell::followSelection()
+{
+    // A selection shows only while the window is active: in an inactive window it is kept but drawn as
+    // plain text. Only a cell holding a selection carries the inactive colours that hide it; the others
+    // look alike in both states, so activating or leaving the window repaints none of them.
+    const bool hide = hasSelectedText();
+    if (hide == m_hidesInactiveSelection)
+        return;
+    m_hidesInactiveSelection = hide;
+    // Built afresh on the application's palette: what is not set here follows the window again.
+    const QPalette current = palette();
+    QPalette p;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Base, current.color(group, QPalette::Base));
+    if (hide) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, current.color(QPalette::Inactive, QPalette::Text));
+    }
+    setPalette(p);
 }
 
 bool ValueCell::event(QEvent *event)

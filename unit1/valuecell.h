@@ -38,6 +38,8 @@ protected:
 private:
     // The cell of this window that still counts as entered although it lost the focus with the window.
     ValueCell *enteredSibling() const;
+    // Gives the cell the inactive colours that hide its selection while it has one, and takes them away after.
+    void followSelection();
     bool &enterKeyDown(int key);
 
     Handler m_onEditingDone;
@@ -45,4 +47,5 @@ private:
     bool m_keypadEnterDown = false;
     bool m_entered = false;          // holds the focus, or held it when the window was deactivated
     bool m_selectOnRelease = false;  // entered by a left press: the whole text is selected on release
+    bool m_hidesInactiveSelection = false;  // carries the inactive colours that hide a selection
 };
