@@ -7,8 +7,8 @@
 #include "form.h"
 #include "keyrepeat.h"
 #include "programtitle.h"
+#include "windowicon.h"
 
-#include <QIcon>
 #include <QWidget>
 
 #include <cstring>
@@ -74,7 +74,7 @@ void Application::initialize()
 {
     requestPressOnlyKeyRepeat();
     m_initialized = true;
-    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    setWindowIcon(programWindowIcon());
     // Screen readers ask for the cells' and squares' interfaces when they need them; none is made now.
     installAccessibleInterfaces();
 }
