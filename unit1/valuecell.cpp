@@ -30,7 +30,7 @@ ValueCell::ValueCell(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QLineEdit::selectionChanged, this, &ValueCell::followSelection);
+    connect(this, &QLineEdit::selectionChanged, this, &ValueCell::updateSelectionColours);
 }
 
 vz::Colour ValueCell::colour() const
@@ -49,12 +49,13 @@ void ValueCell::setColour(vz::Colour colour)
     announceDescriptionChanged(this);
 }
 
-void ValueCell::followSelection()
+void ValueCell::updateSelectionColours()
 {
     // A selection shows only while the window is active: in an inactive window it is kept but drawn as
-    // plain text. Only a cell holding a selection carries the inactive colours that hide it; the others
-    // look alike in both states, so activating or leaving the window repaints none of them.
-    const bool hide = hasSelectedText();
+    // plain text. Only the entered cell and a cell holding a selection carry the inactive colours that
+    // hide it; the others look alike in both states, so activating or leaving the window repaints none of
+    // them. The entered cell keeps them while it is edited, so commits and typing change no palette.
+    const bool hide = m_entered || hasSelectedText();
     if (hide == m_hidesInactiveSelection)
         return;
     m_hidesInactiveSelection = hide;
@@ -139,6 +140,7 @@ void ValueCell::focusInEvent(QFocusEvent *event)
         // window was left is left now, and commits before this one is entered.
         if (ValueCell *left = enteredSibling()) {
             left->m_entered = false;
+            left->updateSelectionColours();
             left->commit();
         }
     }
@@ -146,6 +148,7 @@ void ValueCell::focusInEvent(QFocusEvent *event)
     if (m_entered)
         return;  // the focus comes back with the window: the selection stays as it was
     m_entered = true;
+    updateSelectionColours();
     const bool byMouse = reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason;
     if (byMouse && (QGuiApplication::mouseButtons() & Qt::LeftButton))
         m_selectOnRelease = true;
@@ -165,6 +168,7 @@ void ValueCell::focusOutEvent(QFocusEvent *event)
     }
     // The window system's own handling completes, also after a failed commit.
     QLineEdit::focusOutEvent(event);
+    updateSelectionColours();
 }
 
 void ValueCell::mouseReleaseEvent(QMouseEvent *event)

@@ -38,8 +38,9 @@ protected:
 private:
     // The cell of this window that still counts as entered although it lost the focus with the window.
     ValueCell *enteredSibling() const;
-    // Gives the cell the inactive colours that hide its selection while it has one, and takes them away after.
-    void followSelection();
+    // Gives the cell the inactive colours that hide a selection while it is entered or holds a selection,
+    // and takes them away after.
+    void updateSelectionColours();
     bool &enterKeyDown(int key);
 
     Handler m_onEditingDone;
