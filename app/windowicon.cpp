@@ -1,5 +1,6 @@
 #include "windowicon.h"
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -9,8 +10,11 @@ QIcon programWindowIcon()
 {
     QIcon icon;
     for (const int size : kWindowIconSizes) {
+        QFile file(QStringLiteral(":/icons/vedurazaravaza-%1.png").arg(size));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
         // The format is named, so nothing guesses it: no type lookup by content and no image plugin loaded.
-        QImageReader reader(QStringLiteral(":/icons/vedurazaravaza-%1.png").arg(size), "png");
+        QImageReader reader(&file, "png");
         reader.setAutoDetectImageFormat(false);
         const QImage picture = reader.read();
         if (!picture.isNull())

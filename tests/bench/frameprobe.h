@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the start-up probes of the program and of the bare window, so both are measured alike.
+// Shared by the start-up probes of the program, the bare window and the floor window, so all are measured
+// alike.
 //
 // Prints "first-frame-ns <CLOCK_MONOTONIC>" once the window's first frame has been painted and handed to
 // the window system, then quits; "mark-ns <name> <CLOCK_MONOTONIC>" for the steps of start-up before it.
@@ -17,9 +18,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
-#include <QPaintEvent>
 #include <QMap>
 #include <QObject>
+#include <QPaintEvent>
 #include <QTimer>
 #include <QWidget>
 
