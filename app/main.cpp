@@ -1,13 +1,6 @@
-#include "application.h"
-#include "tvedurazaravaza.h"
+#include "startup.h"
 
 int main(int argc, char *argv[])
 {
-    Application::prepareEnvironment(argc, argv);
-    Application app(argc, argv);
-    return app.run([&app] {
-        app.setRequireStoredLayout(true);
-        app.initialize();
-        app.createForm<TVedurazaravaza>();
-    });
+    return runProgram(argc, argv);
 }

@@ -9,6 +9,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-31}
 "$top/scripts/install-deps.sh" test
 build="$top/build-bench"
+# bench.py starts its X session through the helper module in tests/support.
+export PYTHONPATH="$top/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target startupprobe barewindow floorwindow inprocess_bench
 python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs"

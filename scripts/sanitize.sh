@@ -9,6 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-sanitize"
 reports="$build/sanitizer-reports"
 
+# The instrumented program is several times slower: every deadline of the tests that run it in an X
+# session grows by this factor (their CTest time limits too, so it is set before configuring).
+export VZ_TEST_TIME_SCALE=${VZ_TEST_TIME_SCALE:-3}
+
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 # -O1 keeps the instrumented tests quick enough; -g (Debug) keeps the reports' stacks readable.
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \

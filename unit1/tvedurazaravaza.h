@@ -30,4 +30,11 @@ public:
 
 protected:
     Handler resolveHandler(std::string_view name) override;
+    // Names every cell and square for screen readers and keeps their descriptions and tooltips telling
+    // what their colours show.
+    void layoutApplied() override;
+
+private:
+    void teachCell(int n) const;
+    void teachSquare(int n) const;
 };

@@ -57,7 +57,7 @@ private slots:
     void typingAloneChangesNoDescription();
     void toolTipsTeachWhatTheDescriptionsSay_data();
     void toolTipsTeachWhatTheDescriptionsSay();
-    void nothingIsStoredOnTheControls();
+    void explanationsKeptOnTheControlsFollowTheirColours();
 
 private:
     std::unique_ptr<OpenWindow> m_open;
@@ -295,9 +295,10 @@ void AccessibleTest::toolTipsTeachWhatTheDescriptionsSay()
     QCOMPARE(m_open->cell(5)->colour(), vz::Colour::grey(240));
 }
 
-void AccessibleTest::nothingIsStoredOnTheControls()
+void AccessibleTest::explanationsKeptOnTheControlsFollowTheirColours()
 {
-    // Read, hovered and committed: the texts are made when asked and never kept on a control.
+    // Read, hovered and committed: the name, tooltip and description each control keeps are the texts of
+    // its place and of the colour it has now, and nothing else is stored on it.
     for (const int n : {1, 23}) {
         ValueCell *cell = m_open->cell(n);
         BitSquare *square = m_open->square(n);
@@ -307,10 +308,13 @@ void AccessibleTest::nothingIsStoredOnTheControls()
         QVERIFY(!description(square).isEmpty());
         QVERIFY(!toolTipOf(cell).isEmpty());
         QVERIFY(!toolTipOf(square).isEmpty());
+        QCOMPARE(cell->toolTip(), kOutOfRange);
+        QCOMPARE(cell->accessibleDescription(), kOutOfRange);
+        QCOMPARE(cell->accessibleName(), accessibleOf(cell)->text(QAccessible::Name));
         for (QWidget *control : {static_cast<QWidget *>(cell), static_cast<QWidget *>(square)}) {
-            QVERIFY(control->toolTip().isEmpty());
-            QVERIFY(control->accessibleName().isEmpty());
-            QVERIFY(control->accessibleDescription().isEmpty());
+            QCOMPARE(control->toolTip(), description(control));
+            QCOMPARE(control->accessibleDescription(), description(control));
+            QVERIFY(!control->accessibleName().isEmpty());
             QVERIFY(control->dynamicPropertyNames().isEmpty());
         }
     }

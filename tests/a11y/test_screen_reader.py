@@ -7,11 +7,10 @@ Usage: test_screen_reader.py <executable> [unittest arguments]
 
 import os
 import sys
-import time
 import unittest
 import warnings
 
-from a11ysession import START_TIMEOUT, A11ySession, SessionError, wait_until
+from xsession import START_TIMEOUT, E2EError as SessionError, XSession, holds_for, stop_process, wait_until
 
 EXECUTABLE = None
 SESSION = None
@@ -20,8 +19,6 @@ GLib = None
 
 MAIN_TITLE = "Vedurazaravaza"
 ERROR_BOX_ROLE = "dialog"
-# How long the test watches that something does not change.
-QUIET_PERIOD = 1.0
 KEY_DELAY_MS = 30
 
 # Cell 23 as the program starts: level 217 (odd), so its square is black.
@@ -41,7 +38,8 @@ BIT_0 = "Lowest bit 0, white (even level)"
 
 def setUpModule():
     global SESSION, pyatspi, GLib
-    SESSION = A11ySession().__enter__()
+    # Xvfb, a private session bus with the accessibility bus switched on, and a window manager.
+    SESSION = XSession(accessibility=True).__enter__()
     for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
         os.environ[name] = SESSION.env[name]
     # The client library's own deprecations are not this program's news.
@@ -101,11 +99,14 @@ class Program:
     """The running executable and its main window as AT-SPI presents them."""
 
     def __init__(self):
-        self.process = SESSION.start_program(EXECUTABLE)
+        # Qt's accessibility bridge on, as with a screen reader running.
+        env = dict(SESSION.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.process = SESSION.spawn([EXECUTABLE], env=env, log="program.log")
         self.application = wait_until(self._registered_application, "the program on the accessibility bus",
                                       START_TIMEOUT)
         self.window = wait_until(lambda: self._top_level(MAIN_TITLE), "the main window to be readable")
         self.names = {}
+        self.x_window = None
 
     def _registered_application(self):
         if self.process.poll() is not None:
@@ -135,10 +136,15 @@ class Program:
                 if window is not None and window.getRoleName() == ERROR_BOX_ROLE and has_state(
                     window, pyatspi.STATE_SHOWING)]
 
+    def settle(self):
+        """Returns once the program has handled all input sent to it so far (see XSession.settle_client)."""
+        if self.x_window is None:
+            self.x_window = wait_until(lambda: SESSION.find_window(MAIN_TITLE, self.process.pid),
+                                       "the main window to be managed")
+        SESSION.settle_client(self.x_window)
+
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait(timeout=START_TIMEOUT)
+        stop_process(self.process)
 
 
 class ScreenReaderTest(unittest.TestCase):
@@ -160,10 +166,10 @@ class ScreenReaderTest(unittest.TestCase):
             self.assertEqual(self.description_of(name), expected)
 
     def keep_description(self, name, expected):
-        deadline = time.monotonic() + QUIET_PERIOD
-        while time.monotonic() < deadline:
-            self.assertEqual(self.description_of(name), expected)
-            time.sleep(QUIET_PERIOD / 10)
+        """Checks that `name` is described `expected` once the program has handled the input sent so far,
+        and stays so for the session's quiet period."""
+        holds_for(lambda: self.description_of(name), expected, f"the description of {name}",
+                  settle=self.program.settle)
 
     def type_text(self, text):
         SESSION.xdotool("type", "--delay", KEY_DELAY_MS, text)

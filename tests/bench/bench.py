@@ -24,9 +24,10 @@ import sys
 import tempfile
 import time
 
+from xsession import XSession
+
 MIB = 1024  # /usr/bin/time reports KiB
 NS_PER_MS = 1e6
-WM_WAIT_SECONDS = 10
 PROBE_TIMEOUT_SECONDS = 60
 BOOTSTRAP_RESAMPLES = 10000
 BOOTSTRAP_SEED = 12345
@@ -43,52 +44,17 @@ TARGET_HUGE_BOX_MS = 500.0
 TARGET_IDLE_WAKEUPS = 0
 
 
-class XServer:
-    """Xvfb on a free display, with openbox, so windows are mapped, placed and activated as on a desktop."""
+class XServer(XSession):
+    """Xvfb with openbox and a private session bus, as on a desktop, so windows are mapped, placed and
+    activated as there (the X session helper in tests/support); `env` is the probes' environment."""
 
     def __init__(self):
-        self.tmp = tempfile.mkdtemp(prefix="vz-bench-")
-        self.processes = []
-        self.env = None
+        super().__init__(window_manager="openbox", session_bus=True, screen=(1920, 1080))
 
-    def __enter__(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-                                 "-nolisten", "tcp", "-ac"], pass_fds=(write_end,),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        self.processes.append(xvfb)
-        with os.fdopen(read_end) as pipe:
-            display = pipe.readline().strip()
-        if not display:
-            raise RuntimeError("Xvfb did not start")
-        runtime = os.path.join(self.tmp, "runtime")
-        os.mkdir(runtime, 0o700)
-        self.env = {key: value for key, value in os.environ.items()
-                    if not key.startswith("QT_") and key not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
-        self.env.update(DISPLAY=":" + display, QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0",
-                        XDG_RUNTIME_DIR=runtime, XDG_CONFIG_HOME=os.path.join(self.tmp, "config"))
-        self.processes.append(subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        deadline = time.monotonic() + WM_WAIT_SECONDS
-        while time.monotonic() < deadline:
-            probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                   capture_output=True, text=True)
-            if "window id" in probe.stdout:
-                break
-            time.sleep(0.1)
-        else:
-            raise RuntimeError("openbox did not start")
-        return self
-
-    def __exit__(self, *exc):
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-        shutil.rmtree(self.tmp, ignore_errors=True)
+    def _start(self):
+        super()._start()
+        self.env = {key: value for key, value in self.env.items() if not key.startswith("QT_")}
+        self.env.update(QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
 
 
 def run_probe(executable, env, extra=()):

@@ -1,9 +1,8 @@
 // The program's start-up exactly as its main() runs it, with a probe that reports the first painted frame
 // (and, with --idle, what happens while nobody does anything). Benchmarks only.
 
-#include "application.h"
 #include "frameprobe.h"
-#include "tvedurazaravaza.h"
+#include "startup.h"
 
 int main(int argc, char *argv[])
 {
@@ -13,10 +12,7 @@ int main(int argc, char *argv[])
     FrameProbe::mark("application");
     FrameProbe probe(argc, argv);
     return app.run([&app, &probe] {
-        app.setRequireStoredLayout(true);
-        app.initialize();
-        FrameProbe::mark("initialised");
-        probe.watch(app.createForm<TVedurazaravaza>());
+        probe.watch(startProgram(app));
         FrameProbe::mark("window-built");
     });
 }

@@ -51,11 +51,15 @@ class EnterRepeatTest(SessionTestCase):
                 raise AssertionError(f"the X server sent {presses} presses for a held {key}")
 
     @classmethod
-    def hold_key(cls, key, observe=lambda: None, expected=None, what="the hold"):
-        """Holds `key` down for HOLD_SECONDS while `observe()` must keep returning `expected`."""
+    def hold_key(cls, key, observe=lambda: None, expected=None, what="the hold", settle=None):
+        """Holds `key` down for HOLD_SECONDS while `observe()` must keep returning `expected`; with
+        `settle`, checks once more before the release, after the program has handled every repeat sent
+        so far, so a slow program cannot hide a reaction to a repeat behind the release."""
         cls.session.xdotool("keydown", key)
         try:
             holds_for(observe, expected, what, HOLD_SECONDS)
+            if settle is not None:
+                holds_for(observe, expected, what, 0, settle=settle)
         finally:
             cls.session.xdotool("keyup", key)
 
@@ -68,7 +72,7 @@ class EnterRepeatTest(SessionTestCase):
                 program.click_client(*cell_centre(cell))
                 self.session.type_text(text)
                 self.hold_key(key, lambda: program.client_pixels(before), before,
-                              f"Edit{cell} uncommitted while {key} is held")
+                              f"Edit{cell} uncommitted while {key} is held", program.settle)
                 program.wait_for_pixels({cell_fill_point(cell): grey(level), square_centre(cell): BLACK},
                                         f"Edit{cell} committed on the release of {key}")
                 program.expect_no_other_window()
@@ -83,7 +87,8 @@ class EnterRepeatTest(SessionTestCase):
         for key in ENTER_KEYS:
             with self.subTest(key=key):
                 with MapWatcher(self.session) as maps:
-                    self.hold_key(key, maps.mapped, [], f"no window mapped while {key} is held")
+                    self.hold_key(key, maps.mapped, [], f"no window mapped while {key} is held",
+                                  program.settle)
                     program.wait_for_error_box()
                     self.session.key("Return")
                     program.wait_box_closed()

@@ -77,18 +77,21 @@ class ErrorBoxCancelTest(SessionTestCase):
         self.assertEqual(program.wait_exit(), 0)
 
     def test_title_is_the_file_name_without_its_last_extension(self):
-        folder = tempfile.mkdtemp(prefix="vz-e2e-copy-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        copy = os.path.join(folder, "grid.view.bin")
-        shutil.copy2(self.executable, copy)
+        # A name that is all extension gives an empty title, not the name itself.
+        for name, title in (("grid.view.bin", "grid.view"), (".hidden", "")):
+            with self.subTest(name=name):
+                folder = tempfile.mkdtemp(prefix="vz-e2e-copy-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                copy = os.path.join(folder, name)
+                shutil.copy2(self.executable, copy)
 
-        program = self.start_program(copy)
-        self.wait_for_startup_picture(program)
-        box = self.fail_commit_by_enter(program)
-        self.assertEqual(program.session.window_title(box), "grid.view")
-        # Closing the box through the window manager counts as Cancel.
-        program.session.key("alt+F4")
-        self.assertEqual(program.wait_exit(), 0)
+                program = self.start_program(copy)
+                self.wait_for_startup_picture(program)
+                box = self.fail_commit_by_enter(program)
+                self.assertEqual(program.session.window_title(box), title)
+                # Closing the box through the window manager counts as Cancel.
+                program.session.key("alt+F4")
+                self.assertEqual(program.wait_exit(), 0)
 
 
 class CloseWindowTest(SessionTestCase):

@@ -92,7 +92,7 @@ class WindowTest(SessionTestCase):
         wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
                    "the client size to go back to 1030 x 523 after the drag")
         holds_for(lambda: session.client_geometry(program.window)[2:], DESIGNED_CLIENT,
-                  "the client size after the drag")
+                  "the client size after the drag", settle=program.settle)
 
 
 if __name__ == "__main__":

@@ -16,7 +16,7 @@ Usage: check_deb.py CPACK BUILD_DIR --config=CONFIG SCRATCH APP_ID PACKAGE VERSI
 - SCRATCH/root/usr/bin/vedurazaravaza starts on Xvfb with the system's Qt and
   shows a window titled Vedurazaravaza within 30 s, whose _NET_WM_ICON holds
   the program icon in the sizes its windows carry (16 to 128 px, see
-  app/windowicon.h), each picture matching the committed hicolor PNG
+  toolkit/widgets/windowicon.h), each picture matching the committed hicolor PNG
   (RESOURCES_DIR/icons/hicolor); then the program is stopped.
 """
 
@@ -30,7 +30,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import check_install  # noqa: E402
 import icofile  # noqa: E402
-import xsession  # noqa: E402
+from xsession import E2EError, Program, XSession  # noqa: E402
 
 QT_LIBRARIES = ["libqt6widgets6", "libqt6gui6", "libqt6core6"]
 # The window icon stops at 128 px: decoding and sending the 256 px picture (twice, as Qt sets the property
@@ -73,44 +73,76 @@ def check_package(deb, package, version):
     return problems
 
 
+def window_icons(session, window):
+    """The images of the window's _NET_WM_ICON as {size: rows of (r,g,b,a)}."""
+    out = session.run(["xprop", "-len", "16000000", "-id", str(window),
+                       "-notype", "-f", "_NET_WM_ICON", "32c",
+                       "_NET_WM_ICON"]).stdout
+    if "=" not in out:
+        return {}
+    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
+    icons = {}
+    pos = 0
+    while pos + 2 <= len(values):
+        w, h = values[pos], values[pos + 1]
+        pixels = values[pos + 2:pos + 2 + w * h]
+        if len(pixels) != w * h:
+            raise E2EError(f"_NET_WM_ICON is cut short in its {w}x{h} image")
+        if w != h:
+            raise E2EError(f"_NET_WM_ICON holds a non-square {w}x{h} image")
+        icons[w] = [[((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF,
+                      (argb >> 24) & 0xFF)
+                     for argb in pixels[y * w:(y + 1) * w]]
+                    for y in range(h)]
+        pos += 2 + w * h
+    return icons
+
+
+def premultiplied_difference(rows_a, rows_b):
+    """Largest channel difference with colours premultiplied by alpha, so the
+    colour of (nearly) transparent pixels, which nobody sees, does not
+    count more than it shows."""
+    worst = 0
+    for ra, rb in zip(rows_a, rows_b):
+        for pa, pb in zip(ra, rb):
+            worst = max(worst, abs(pa[3] - pb[3]))
+            for ca, cb in zip(pa[:3], pb[:3]):
+                worst = max(worst, abs(ca * pa[3] - cb * pb[3]) // 255)
+    return worst
+
+
 def check_runs(root, hicolor):
-    try:
-        return _check_runs(root, hicolor)
-    except xsession.XError as e:
-        return [str(e)]
-
-
-def _check_runs(root, hicolor):
     problems = []
     exe = os.path.join(root, "usr/bin/vedurazaravaza")
-    with xsession.Xvfb() as xvfb:
-        print(f"Xvfb on display {xvfb.display}; starting {exe}")
-        log_path = os.path.join(os.path.dirname(root), "program.log")
-        with open(log_path, "w") as log:
-            env = xvfb.env({"QT_QPA_PLATFORM": "xcb"})
+    try:
+        with XSession() as session:
+            print(f"Xvfb on display {session.display} with "
+                  f"{session.window_manager}; starting {exe}")
+            # The unpacked program runs with the system's Qt only.
+            env = dict(session.env)
             env.pop("LD_LIBRARY_PATH", None)
             env.pop("QT_PLUGIN_PATH", None)
-            proc = subprocess.Popen([exe], env=env, stdout=log,
-                                    stderr=subprocess.STDOUT,
-                                    stdin=subprocess.DEVNULL)
+            program = None
             try:
-                problems += _check_window(xvfb, proc, hicolor)
-            except xsession.XError as e:
-                problems.append(str(e))
+                program = Program(session, exe, env=env, wait_active=False)
+                problems += _check_window(session, program, hicolor)
             finally:
-                xsession.stop_process(proc)
-        with open(log_path) as log:
-            text = log.read().strip()
-        if text:
-            print("  program output:\n    " + text.replace("\n", "\n    "))
+                if program:
+                    program.stop()
+                    text = program.output().strip()
+                    if text:
+                        print("  program output:\n    "
+                              + text.replace("\n", "\n    "))
+    except E2EError as e:
+        problems.append(str(e))
     return problems
 
 
-def _check_window(xvfb, proc, hicolor):
+def _check_window(session, program, hicolor):
     problems = []
-    window = xsession.wait_for_window(xvfb, proc)
-    print(f"  window 0x{window:x} titled {xsession.WINDOW_TITLE!r} is visible")
-    icons = xsession.window_icons(xvfb, window)
+    window = program.window
+    print(f"  window 0x{window:x} titled {Program.MAIN_TITLE!r} is visible")
+    icons = window_icons(session, window)
     sizes = sorted(icons, reverse=True)
     print(f"  _NET_WM_ICON sizes: {sizes}")
     if sizes != SIZES:
@@ -121,15 +153,15 @@ def _check_window(xvfb, proc, hicolor):
             continue
         with open(png, "rb") as f:
             want = icofile.decode_png(f.read())
-        diff = xsession.premultiplied_difference(icons[n], want)
+        diff = premultiplied_difference(icons[n], want)
         print(f"  {n:3d} px window icon: largest premultiplied channel "
               f"difference to {png}: {diff}")
         if diff > 1:
             problems.append(f"the {n} px window icon is not the program "
                             f"icon (differs by {diff})")
-    if proc.poll() is not None:
-        problems.append(f"the program exited with {proc.returncode} while "
-                        "being checked")
+    if program.process.poll() is not None:
+        problems.append(f"the program exited with {program.process.returncode}"
+                        " while being checked")
     return problems
 
 
@@ -195,5 +227,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    xsession.stop_children_on_sigterm()
     sys.exit(main(sys.argv))

@@ -6,7 +6,7 @@ Usage: check_titlebar.py PROGRAM OUTPUT_DIR
 
 On a private Xvfb with openbox as the window manager, starts PROGRAM and, as
 a control, an xmessage window, which has no icon of its own. Once openbox has
-framed both, takes screenshots (xwd) and looks at each title bar, the strip
+framed both, takes screenshots and looks at each title bar, the strip
 of the frame above the window's inside:
 - the program's title bar must hold the icon: a square patch, 8 to 40 px on
   a side, of the icon's green RGB(0, 128, 0), with near-black and near-white
@@ -18,14 +18,9 @@ program's framed window alone to OUTPUT_DIR/titlebar-window.png.
 """
 
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import xsession  # noqa: E402
+from xsession import START_TIMEOUT, E2EError, Program, XSession, wait_until
 
 
 def is_icon_green(px):
@@ -33,32 +28,35 @@ def is_icon_green(px):
     return r <= 60 and b <= 60 and 96 <= g <= 160
 
 
-def title_bar(xvfb, window):
+def title_bar(session, window):
     """(x0, y0, x1, y1) of the title bar strip above a framed window, or
     None while the window manager has not framed it."""
-    extents = xsession.frame_extents(xvfb, window)
-    if not extents or extents[2] <= 0:
+    try:
+        left, right, top, _bottom = session.frame_extents(window)
+    except E2EError:
         return None
-    left, right, top, _bottom = extents
-    x, y, w, _h = xsession.window_geometry(xvfb, window)
+    if top <= 0:
+        return None
+    x, y, w, _h = session.client_geometry(window)
     return (x - left, y - top, x + w + right, y)
 
 
-def analyse(rows, box):
+def analyse(image, box):
     """What the title bar strip holds: number of icon-green pixels, their
     bounding box, and dark and light pixels inside that box."""
     x0, y0, x1, y1 = box
     x0, y0 = max(x0, 0), max(y0, 0)
-    greens = [(x, y) for y in range(y0, min(y1, len(rows)))
-              for x in range(x0, min(x1, len(rows[0])))
-              if is_icon_green(rows[y][x])]
+    greens = [(x, y) for y in range(y0, min(y1, image.height))
+              for x in range(x0, min(x1, image.width))
+              if is_icon_green(image.pixel(x, y))]
     if not greens:
         return {"green": 0}
     gx0 = min(x for x, _ in greens)
     gx1 = max(x for x, _ in greens) + 1
     gy0 = min(y for _, y in greens)
     gy1 = max(y for _, y in greens) + 1
-    inside = [rows[y][x] for y in range(gy0, gy1) for x in range(gx0, gx1)]
+    inside = [image.pixel(x, y) for y in range(gy0, gy1)
+              for x in range(gx0, gx1)]
     return {
         "green": len(greens),
         "box": (gx0, gy0, gx1 - gx0, gy1 - gy0),
@@ -82,84 +80,69 @@ def main(argv):
     program, out_dir = argv[1:]
     os.makedirs(out_dir, exist_ok=True)
     problems = []
-    started = []
-    config_home = tempfile.mkdtemp(prefix="titlebar-")
     try:
-        with xsession.Xvfb(size="1600x900x24") as xvfb:
-            env = xvfb.env({"XDG_CONFIG_HOME": config_home,
-                            "QT_QPA_PLATFORM": "xcb"})
-            print(f"Xvfb on display {xvfb.display}; starting openbox")
-            try:
-                wm = subprocess.Popen(["openbox", "--sm-disable"], env=env,
-                                      stdout=subprocess.DEVNULL,
-                                      stderr=subprocess.DEVNULL)
-            except FileNotFoundError:
-                raise xsession.XError("openbox not found (Debian package "
-                                      "openbox)")
-            started.append(wm)
-            xsession.wait_for_wm(xvfb)
-
-            app = subprocess.Popen([program], env=env,
-                                   stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL,
-                                   stdin=subprocess.DEVNULL)
-            started.append(app)
-            control = subprocess.Popen(
+        # openbox by name: the control window shows that its theme does not
+        # paint the icon's green itself.
+        with XSession(window_manager="openbox") as session:
+            print(f"Xvfb on display {session.display} with openbox")
+            app = Program(session, os.path.abspath(program), wait_active=False)
+            control = session.spawn(
                 ["xmessage", "-geometry", "+20+700", "control window"],
-                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            started.append(control)
-
-            app_win = xsession.wait_for_window(xvfb, app)
-            control_win = xsession.wait_for_window(xvfb, control,
-                                                   title="xmessage")
-            print(f"program window 0x{app_win:x}, control window "
+                log="xmessage.log")
+            control_win = wait_until(
+                lambda: session.find_window("xmessage"), "the control window",
+                START_TIMEOUT)
+            print(f"program window 0x{app.window:x}, control window "
                   f"0x{control_win:x}")
 
-            deadline = time.monotonic() + 20
-            app_found = control_found = None
-            rows = None
-            while time.monotonic() < deadline:
-                app_bar = title_bar(xvfb, app_win)
-                control_bar = title_bar(xvfb, control_win)
-                if app_bar and control_bar:
-                    rows = xsession.screenshot(xvfb)
-                    app_found = analyse(rows, app_bar)
-                    control_found = analyse(rows, control_bar)
-                    if icon_found(app_found):
-                        break
-                time.sleep(0.5)
-            for proc in started[1:]:
+            # The latest look at both title bars, for the report.
+            seen = {}
+
+            def icon_shows():
+                app_bar = title_bar(session, app.window)
+                control_bar = title_bar(session, control_win)
+                if not (app_bar and control_bar):
+                    return False
+                image = session.screenshot()
+                seen.update(image=image, app_bar=app_bar,
+                            control_bar=control_bar,
+                            app=analyse(image, app_bar),
+                            control=analyse(image, control_bar))
+                return icon_found(seen["app"])
+
+            try:
+                wait_until(icon_shows, "the icon in the program's title bar",
+                           START_TIMEOUT)
+            except E2EError:
+                pass  # reported below from what was seen last
+            for proc in (app.process, control):
                 if proc.poll() is not None:
                     problems.append(f"{proc.args[0]} exited early with "
                                     f"{proc.returncode}")
-            if rows is None:
+            if not seen:
                 problems.append("openbox never framed both windows")
             else:
+                image = seen["image"]
                 shot = os.path.join(out_dir, "titlebar-screen.png")
-                xsession.write_png(shot, rows)
-                left, right, top, bottom = xsession.frame_extents(xvfb, app_win)
-                x, y, w, h = xsession.window_geometry(xvfb, app_win)
-                x0, y0 = max(x - left, 0), max(y - top, 0)
-                framed = [row[x0:x + w + right]
-                          for row in rows[y0:y + h + bottom]]
+                image.save_png(shot)
+                left, right, top, bottom = session.frame_extents(app.window)
+                x, y, w, h = session.client_geometry(app.window)
                 window_shot = os.path.join(out_dir, "titlebar-window.png")
-                xsession.write_png(window_shot, framed)
+                image.crop(x - left, y - top, w + left + right,
+                           h + top + bottom).save_png(window_shot)
                 print(f"screenshots: {shot}, {window_shot}")
-                print(f"program title bar {app_bar}: {app_found}")
-                print(f"control title bar {control_bar}: {control_found}")
-                if not icon_found(app_found):
+                print(f"program title bar {seen['app_bar']}: {seen['app']}")
+                print(f"control title bar {seen['control_bar']}: "
+                      f"{seen['control']}")
+                if not icon_found(seen["app"]):
                     problems.append("the program's title bar shows no icon "
                                     "with the program icon's colours")
-                if control_found.get("green", 0) > 3:
+                if seen["control"].get("green", 0) > 3:
                     problems.append("the control window's title bar has the "
                                     "icon's green too; the check cannot tell "
                                     "the icon from the theme")
-    except xsession.XError as e:
+    except E2EError as e:
         problems.append(str(e))
-    finally:
-        for proc in reversed(started):
-            xsession.stop_process(proc)
-        shutil.rmtree(config_home, ignore_errors=True)
 
     for p in problems:
         print(f"FAIL: {p}")
@@ -170,5 +153,4 @@ def main(argv):
 
 
 if __name__ == "__main__":
-    xsession.stop_children_on_sigterm()
     sys.exit(main(sys.argv))

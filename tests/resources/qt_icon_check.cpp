@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     QList<int> carried(kWindowIconSizes.begin(), kWindowIconSizes.end());
     std::sort(carried.begin(), carried.end(), std::greater<int>());
     for (int n : carried) {
-        const QString resource = QStringLiteral(":/icons/vedurazaravaza-%1.png").arg(n);
+        const QString resource = QStringLiteral(":/MAINICON-%1.png").arg(n);
         if (!QFile::exists(resource))
             fail(resource + " is not in the compiled-in resources");
     }

@@ -11,6 +11,7 @@
 #include "errorbox.h"
 #include "errortext.h"
 #include "intparse.h"
+#include "startup.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -485,9 +486,7 @@ int main(int argc, char *argv[])
     Application app(argc, argv);
     int testResult = 1;
     const int exitCode = app.run([&] {
-        app.setRequireStoredLayout(true);
-        app.initialize();
-        auto *window = app.createForm<TVedurazaravaza>();
+        auto *window = startProgram(app);
         QTimer::singleShot(0, &app, [&, window] {
             StressTest test(window);
             testResult = QTest::qExec(&test, argc, argv);

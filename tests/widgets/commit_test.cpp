@@ -55,6 +55,7 @@ private slots:
     void failedCommitShowsOneBoxAndChangesNothing_data();
     void failedCommitShowsOneBoxAndChangesNothing();
     void enterReleaseThatClosedTheBoxCommitsNothing();
+    void repeatsOfTheEnterThatClosedTheBoxCommitNothing();
     void unchangedBadTextFailsAgainOnEveryOccasion();
 
 private:
@@ -289,6 +290,8 @@ void CommitTest::noCommitWithoutAnOccasion()
     QCOMPARE(boxes.count(), 0);
     QCOMPARE(m_open->focusedCell(), cell);
     QCOMPARE(cell->colour(), colour);
+    if (action == QLatin1String("Enter pressed, never released"))
+        QTest::keyRelease(m_open->window(), Qt::Key_Return);  // let go at last, where no cell takes it
 }
 
 void CommitTest::failedCommitShowsOneBoxAndChangesNothing_data()
@@ -354,6 +357,31 @@ void CommitTest::enterReleaseThatClosedTheBoxCommitsNothing()
     QTest::keyRelease(cell, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(m_open->focusedCell(), cell);
+}
+
+void CommitTest::repeatsOfTheEnterThatClosedTheBoxCommitNothing()
+{
+    // OK is chosen by the press of an Enter that the user then holds down.
+    BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
+    ValueCell *cell = m_open->cell(5);
+    typeInto(cell, kNotANumber);
+    pressAndReleaseEnter(cell);
+    QCOMPARE(boxes.count(), 1);
+    m_open->reactivate();
+    // Held keys repeat as presses only, and X does not mark the ones that reach the cell after the box has
+    // closed as repeats; then comes the one release.
+    for (int i = 0; i < 3; ++i)
+        QTest::keyPress(cell, Qt::Key_Return);
+    QTest::keyRelease(cell, Qt::Key_Return);
+    QCOMPARE(boxes.count(), 1);
+    QCOMPARE(m_open->focusedCell(), cell);
+    QCOMPARE(cell->colour(), grey(240));
+
+    // The user's next Enter is a press of its own and commits again.
+    pressAndReleaseEnter(cell);
+    QCOMPARE(boxes.count(), 2);
+    m_open->reactivate();
+    QTest::keyRelease(cell, Qt::Key_Return);
 }
 
 void CommitTest::unchangedBadTextFailsAgainOnEveryOccasion()

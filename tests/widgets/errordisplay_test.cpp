@@ -6,12 +6,15 @@
 #include "errorguard.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <stdexcept>
 
@@ -49,6 +52,8 @@ private slots:
     void boxIsAnsweredByKeyboardAndFrame();
     void longMessagesWrapAndFitTheScreen_data();
     void longMessagesWrapAndFitTheScreen();
+    void longRunsWrapWithoutAddedBreaks_data();
+    void longRunsWrapWithoutAddedBreaks();
     void errorWhileABoxIsOpenOpensNoSecond();
     void okLetsTheProgramGoOn();
     void processEnds_data();
@@ -171,6 +176,47 @@ void ErrorDisplayTest::longMessagesWrapAndFitTheScreen()
         QCOMPARE(view->verticalScrollBar()->maximum(), 0);
     QVERIFY(box.okButton()->isVisible());
     box.close();
+}
+
+void ErrorDisplayTest::longRunsWrapWithoutAddedBreaks_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("5,000 characters") << 5000;
+    QTest::newRow("1,000,000 characters") << 1000000;
+}
+
+void ErrorDisplayTest::longRunsWrapWithoutAddedBreaks()
+{
+    QFETCH(int, length);
+    const QString message = QLatin1Char('"') + QString(length - 2, QLatin1Char('7')) + QLatin1Char('"');
+    const QString text = message + kSentences;
+    ErrorBox box(QStringLiteral("t"), text);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    auto *view = box.findChild<QPlainTextEdit *>();
+
+    // Copied from the box, the text is exactly the message: no line break is added anywhere.
+    view->selectAll();
+    view->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+    // The first lines of the run as the view lays them out are full lines: a piece of the run that the
+    // view shows on its own ends where a line ends anyway, so no short line shows inside the run.
+    QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
+    QList<int> lineLengths;
+    for (QTextBlock block = view->document()->begin(); block.isValid() && lineLengths.size() < 60;
+         block = block.next()) {
+        layout->blockBoundingRect(block);  // lays the block out
+        const QTextLayout *lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i)
+            lineLengths.append(lines->lineAt(i).textLength());
+    }
+    QVERIFY(lineLengths.size() > 20);
+    const int full = lineLengths.at(1);  // the first line also holds the opening quotation mark
+    QVERIFY(full > 1);
+    for (int i = 2; i + 1 < lineLengths.size(); ++i)
+        QVERIFY2(lineLengths.at(i) == full,
+                 qPrintable(QStringLiteral("line %1 holds %2 characters, a full line %3").arg(i).arg(lineLengths.at(i)).arg(full)));
 }
 
 void ErrorDisplayTest::errorWhileABoxIsOpenOpensNoSecond()

@@ -4,6 +4,7 @@
 //   shellprobe <situation> <ok|cancel>
 //   situations: missing-layout, before-initialise, commit-abc, close-with-abc
 
+#include "startup.h"
 #include "windowfixture.h"
 
 #include <cstdio>
@@ -36,15 +37,14 @@ int main(int argc, char *argv[])
     BoxAnswerer boxes(answer);
 
     const int code = app.run([&] {
-        app.setRequireStoredLayout(true);
+        // The real start-up cannot fail before it initialises the application; this tries what would happen.
         if (situation == "before-initialise")
             throw std::runtime_error("failed before the application was initialised");
-        app.initialize();
         if (situation == "missing-layout") {
-            app.createForm<TMissingLayout>();
+            startProgram<TMissingLayout>(app);
             return;
         }
-        app.createForm<TVedurazaravaza>();
+        startProgram(app);
         // Once the loop runs, the first cell gets a text that is not a number.
         QTimer::singleShot(0, &app, [&] {
             ValueCell *cell = firstCell(app);

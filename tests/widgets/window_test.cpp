@@ -78,6 +78,8 @@ private slots:
     void missingStoredLayout();
     void badLayoutData_data();
     void badLayoutData();
+    void platformChoice_data();
+    void platformChoice();
 };
 
 void WindowTest::windowHasItsDesignedFrame()
@@ -375,4 +377,61 @@ void WindowTest::badLayoutData()
 }
 
 VZ_TEST_MAIN(WindowTest)
+void WindowTest::platformChoice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("platform");  // what the program asks Qt for; empty: Qt's own choice
+    QTest::addColumn<QStringList>("left");     // the arguments Qt then reads
+#if defined(Q_OS_LINUX)
+    const QByteArray x11First = "xcb;wayland";
+#else
+    const QByteArray x11First;
+#endif
+    QTest::newRow("no options") << QStringList() << x11First << QStringList();
+    QTest::newRow("-platform wayland") << QStringList({"-platform", "wayland"}) << QByteArray()
+                                       << QStringList({"-platform", "wayland"});
+    QTest::newRow("--platform wayland") << QStringList({"--platform", "wayland"}) << QByteArray()
+                                        << QStringList({"--platform", "wayland"});
+    // Forms Qt does not read name no platform, so they change nothing.
+    QTest::newRow("-platform=wayland") << QStringList({"-platform=wayland"}) << x11First
+                                       << QStringList({"-platform=wayland"});
+    QTest::newRow("--platform=wayland") << QStringList({"--platform=wayland"}) << x11First
+                                        << QStringList({"--platform=wayland"});
+    QTest::newRow("a word that looks like one") << QStringList({"platform"}) << x11First
+                                                << QStringList({"platform"});
+    // Qt's options that would place the window elsewhere are taken out with their values.
+    QTest::newRow("-geometry") << QStringList({"-geometry", "300x200+10+10"}) << x11First << QStringList();
+    QTest::newRow("--qwindowgeometry") << QStringList({"-sync", "--qwindowgeometry", "+0+0", "-sync"})
+                                       << x11First << QStringList({"-sync", "-sync"});
+    QTest::newRow("-qwindowgeometry last, no value") << QStringList({"-qwindowgeometry"}) << x11First
+                                                     << QStringList();
+}
+
+void WindowTest::platformChoice()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, platform);
+    QFETCH(QStringList, left);
+    const QByteArray saved = qgetenv("QT_QPA_PLATFORM");
+    qunsetenv("QT_QPA_PLATFORM");
+    QList<QByteArray> bytes{QByteArray("vedurazaravaza")};
+    for (const QString &argument : arguments)
+        bytes.append(argument.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &argument : bytes)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    int argc = int(bytes.size());
+    Application::prepareEnvironment(argc, argv.data());
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", saved);
+    QCOMPARE(chosen, platform);
+    QStringList remaining;
+    for (int i = 1; i < argc; ++i)
+        remaining.append(QString::fromUtf8(argv[std::size_t(i)]));
+    QCOMPARE(remaining, left);
+    QCOMPARE(argv[std::size_t(argc)], nullptr);
+}
+
 #include "window_test.moc"

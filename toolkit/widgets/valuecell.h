@@ -6,9 +6,11 @@
 
 #include <functional>
 
-// A value cell: a single-line edit box painted in the grey of its level. It raises its editing-done event
-// on the occasions the program commits a cell: an Enter released here whose press came here, and the
-// focus leaving it for another value cell while the window is active.
+class Form;
+
+// A value cell: a single-line edit box painted in the colour of its background. It raises its
+// editing-done event on the occasions the program commits a cell: an Enter released here whose press came
+// here, and the focus leaving it for another value cell while the window is active.
 class ValueCell : public QLineEdit
 {
     Q_OBJECT
@@ -22,13 +24,16 @@ public:
 
     // The background, behind the text; the text and its colour stay as they are.
     vz::Colour colour() const;
+    void setColour(vz::Colour colour);
 
     // Raises the editing-done event where errors are caught; true when its handler ran to its end.
     bool commit();
-    void setColour(vz::Colour colour);
+
+signals:
+    // The background took a new colour.
+    void colourChanged();
 
 protected:
-    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -36,8 +41,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // The cell of this window that still counts as entered although it lost the focus with the window.
-    ValueCell *enteredSibling() const;
+    // The window that keeps track of which of its cells is entered.
+    Form *form() const;
+    bool isEntered() const;
     // Gives the cell the inactive colours that hide a selection while it is entered or holds a selection,
     // and takes them away after.
     void updateSelectionColours();
@@ -46,7 +52,6 @@ private:
     Handler m_onEditingDone;
     bool m_returnDown = false;  // the press of this Enter key came to this cell
     bool m_keypadEnterDown = false;
-    bool m_entered = false;          // holds the focus, or held it when the window was deactivated
     bool m_selectOnRelease = false;  // entered by a left press: the whole text is selected on release
     bool m_hidesInactiveSelection = false;  // carries the inactive colours that hide a selection
 };

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 // A bit square: a rectangle with a 1-pixel black outline on its outermost pixels, filled inside in its
 // brush colour. It takes no focus; a press of any mouse button on it is reported, nothing else.
 class BitSquare : public QWidget
@@ -11,19 +13,25 @@ class BitSquare : public QWidget
     Q_OBJECT
 
 public:
+    using Handler = std::function<void()>;
+
     explicit BitSquare(QWidget *parent = nullptr);
 
     vz::Colour brushColour() const { return m_brushColour; }
     void setBrushColour(vz::Colour colour);
 
+    // Runs on every press of any mouse button, each press of a double click included.
+    void setOnPressed(Handler handler) { m_onPressed = std::move(handler); }
+
 signals:
-    void pressed();
+    // The fill took a new colour.
+    void brushColourChanged();
 
 protected:
-    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     vz::Colour m_brushColour = vz::kWhite;
+    Handler m_onPressed;
 };

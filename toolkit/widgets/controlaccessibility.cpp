@@ -1,78 +1,29 @@
-#include "accessibility.h"
+#include "controlaccessibility.h"
 
 #include "bitsquare.h"
-#include "teachingtext.h"
-#include "tvedurazaravaza.h"
 #include "valuecell.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
-#include <QHelpEvent>
-#include <QToolTip>
-
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace {
 
-static_assert(vz::kCellCount == TVedurazaravaza::kCellCount, "the texts count the cells the window holds");
-
-// The layout names the controls of cell N Edit<N> and Shape<N>.
-constexpr std::string_view kCellPrefix = "Edit";
-constexpr std::string_view kSquarePrefix = "Shape";
-
-// A reader's question or a hover must never end in an error box: a text that cannot be made is empty.
-template <typename MakeText>
-QString teaching(MakeText &&make) noexcept
-{
-    try {
-        const std::string text = make();
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    } catch (...) {
-        return {};
-    }
-}
-
-std::optional<int> cellNumber(const QObject &control, std::string_view prefix)
-{
-    return vz::cellNumberInName(control.objectName().toStdString(), prefix);
-}
-
-QString cellTeachingText(const ValueCell &cell)
-{
-    return teaching([&cell] { return vz::cellTeaching(cell.colour()); });
-}
-
-QString squareTeachingText(const BitSquare &square)
-{
-    return teaching([&square] { return vz::squareTeaching(square.brushColour()); });
-}
-
-// A value cell as a reader meets it: the editable text of a single-line edit box, named after its place
-// and described by what its colour shows.
-class ValueCellInterface : public QAccessibleWidget,
+// An edit control as a reader meets it: the editable text of a single-line edit box. Qt has an interface
+// for line edits of its own, but it places characters as if the text never scrolled sideways, so a long
+// text scrolled to its end would be read at the wrong places.
+class EditInterface : public QAccessibleWidget,
                            public QAccessibleTextInterface,
                            public QAccessibleEditableTextInterface
 {
 public:
-    explicit ValueCellInterface(ValueCell *cell) : QAccessibleWidget(cell, QAccessible::EditableText) {}
+    explicit EditInterface(ValueCell *cell) : QAccessibleWidget(cell, QAccessible::EditableText) {}
 
     QString text(QAccessible::Text t) const override
     {
-        switch (t) {
-        case QAccessible::Name:
-            if (const std::optional<int> n = cellNumber(*cell(), kCellPrefix))
-                return teaching([n] { return vz::cellName(*n); });
-            break;
-        case QAccessible::Description:
-            return cellTeachingText(*cell());
-        case QAccessible::Value:
+        // The name and the description are the control's own accessible name and description.
+        if (t == QAccessible::Value)
             return cell()->displayText();
-        default:
-            break;
-        }
         return QAccessibleWidget::text(t);
     }
 
@@ -205,26 +156,12 @@ private:
     int atCaret(int offset) const { return offset == kCaretOffset ? cell()->cursorPosition() : offset; }
 };
 
-// A bit square as a reader meets it: a read-only graphic named after its cell, described by its bit.
-class BitSquareInterface : public QAccessibleWidget
+// A shape as a reader meets it: a picture that shows something and takes no input. Qt has no interface
+// for it; its name and description are the control's own accessible name and description.
+class ShapeInterface : public QAccessibleWidget
 {
 public:
-    explicit BitSquareInterface(BitSquare *square) : QAccessibleWidget(square, QAccessible::Graphic) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        switch (t) {
-        case QAccessible::Name:
-            if (const std::optional<int> n = cellNumber(*square(), kSquarePrefix))
-                return teaching([n] { return vz::squareName(*n); });
-            break;
-        case QAccessible::Description:
-            return squareTeachingText(*square());
-        default:
-            break;
-        }
-        return QAccessibleWidget::text(t);
-    }
+    explicit ShapeInterface(BitSquare *shape) : QAccessibleWidget(shape, QAccessible::Graphic) {}
 
     QAccessible::State state() const override
     {
@@ -232,9 +169,6 @@ public:
         s.readOnly = true;
         return s;
     }
-
-private:
-    BitSquare *square() const { return static_cast<BitSquare *>(widget()); }
 };
 
 // Asked for each class of an object's ancestry, most derived first, until one answers.
@@ -242,38 +176,14 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 {
     if (className == QLatin1String(ValueCell::staticMetaObject.className())) {
         if (auto *cell = qobject_cast<ValueCell *>(object))
-            return new ValueCellInterface(cell);
+            return new EditInterface(cell);
     } else if (className == QLatin1String(BitSquare::staticMetaObject.className())) {
-        if (auto *square = qobject_cast<BitSquare *>(object))
-            return new BitSquareInterface(square);
+        if (auto *shape = qobject_cast<BitSquare *>(object))
+            return new ShapeInterface(shape);
     }
     return nullptr;
 }
 
-void showToolTip(QWidget &control, const QHelpEvent &event, const QString &text)
-{
-    // Tied to the control's box: the tip goes when the pointer leaves the control.
-    QToolTip::showText(event.globalPos(), text, &control, control.rect());
-}
-
 } // namespace
 
-void installAccessibleInterfaces() { QAccessible::installFactory(&interfaceFor); }
-
-void announceDescriptionChanged(QWidget *control)
-{
-    if (!QAccessible::isActive() || !control->isVisible())
-        return;
-    QAccessibleEvent changed(control, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&changed);
-}
-
-void showTeachingToolTip(ValueCell &cell, const QHelpEvent &event)
-{
-    showToolTip(cell, event, cellTeachingText(cell));
-}
-
-void showTeachingToolTip(BitSquare &square, const QHelpEvent &event)
-{
-    showToolTip(square, event, squareTeachingText(square));
-}
+void installControlAccessibility() { QAccessible::installFactory(&interfaceFor); }

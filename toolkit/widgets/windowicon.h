@@ -10,6 +10,6 @@
 // executable's icon group MAINICON, which keeps all six sizes up to 256 px.
 inline constexpr std::array<int, 5> kWindowIconSizes = {16, 32, 48, 64, 128};
 
-// The window icon from the pictures compiled into the program (":/icons/vedurazaravaza-<size>.png"); without
+// The window icon from the pictures compiled into the program (":/MAINICON-<size>.png"); without
 // them, as in a test built without the program's resources, an icon with no pictures.
 QIcon programWindowIcon();

@@ -1,12 +1,12 @@
 #include "valuecell.h"
 
-#include "accessibility.h"
+#include "application.h"
 #include "errorguard.h"
+#include "form.h"
 #include "qtcolour.h"
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -46,7 +46,7 @@ void ValueCell::setColour(vz::Colour colour)
     QPalette p = palette();
     p.setColor(QPalette::Base, base);
     setPalette(p);
-    announceDescriptionChanged(this);
+    emit colourChanged();
 }
 
 void ValueCell::updateSelectionColours()
@@ -55,7 +55,7 @@ void ValueCell::updateSelectionColours()
     // plain text. Only the entered cell and a cell holding a selection carry the inactive colours that
     // hide it; the others look alike in both states, so activating or leaving the window repaints none of
     // them. The entered cell keeps them while it is edited, so commits and typing change no palette.
-    const bool hide = m_entered || hasSelectedText();
+    const bool hide = isEntered() || hasSelectedText();
     if (hide == m_hidesInactiveSelection)
         return;
     m_hidesInactiveSelection = hide;
@@ -71,22 +71,20 @@ void ValueCell::updateSelectionColours()
     setPalette(p);
 }
 
-bool ValueCell::event(QEvent *event)
-{
-    // The tooltip tells what the colour shows; its text is made now, from the colour the cell has now.
-    if (event->type() == QEvent::ToolTip) {
-        guarded([this, event] { showTeachingToolTip(*this, *static_cast<QHelpEvent *>(event)); });
-        return true;
-    }
-    return QLineEdit::event(event);
-}
-
 bool ValueCell::commit()
 {
     return guarded([this] {
         if (m_onEditingDone)
             m_onEditingDone();
     });
+}
+
+Form *ValueCell::form() const { return qobject_cast<Form *>(window()); }
+
+bool ValueCell::isEntered() const
+{
+    const Form *owner = form();
+    return owner && owner->enteredCell() == this;
 }
 
 bool &ValueCell::enterKeyDown(int key) { return key == Qt::Key_Enter ? m_keypadEnterDown : m_returnDown; }
@@ -98,8 +96,11 @@ void ValueCell::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Enter commits on its release; it never enters the text nor moves the focus. Repeats of a held key
-    // are swallowed, so only a press that started here arms the release.
-    if (!event->isAutoRepeat())
+    // are swallowed, so only a press that started here arms the release: not the repeats of an Enter
+    // whose first press closed the error box.
+    const Application *app = Application::instance();
+    const bool repeat = app ? app->isHeldKeyPress(*event) : event->isAutoRepeat();
+    if (!repeat)
         enterKeyDown(event->key()) = true;
     event->accept();
 }
@@ -123,31 +124,24 @@ void ValueCell::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
-ValueCell *ValueCell::enteredSibling() const
-{
-    for (ValueCell *cell : window()->findChildren<ValueCell *>()) {
-        if (cell != this && cell->m_entered)
-            return cell;
-    }
-    return nullptr;
-}
-
 void ValueCell::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
-    if (reason == Qt::ActiveWindowFocusReason && !m_entered) {
+    Form *owner = form();
+    const bool wasEntered = isEntered();
+    if (owner && !wasEntered) {
         // The click that activated the window landed on this cell: the cell that had the focus when the
         // window was left is left now, and commits before this one is entered.
-        if (ValueCell *left = enteredSibling()) {
-            left->m_entered = false;
+        ValueCell *left = owner->enteredCell();
+        owner->setEnteredCell(this);
+        if (left)
             left->updateSelectionColours();
+        if (left && reason == Qt::ActiveWindowFocusReason)
             left->commit();
-        }
     }
     QLineEdit::focusInEvent(event);
-    if (m_entered)
+    if (wasEntered)
         return;  // the focus comes back with the window: the selection stays as it was
-    m_entered = true;
     updateSelectionColours();
     const bool byMouse = reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason;
     if (byMouse && (QGuiApplication::mouseButtons() & Qt::LeftButton))
@@ -159,7 +153,8 @@ void ValueCell::focusInEvent(QFocusEvent *event)
 void ValueCell::focusOutEvent(QFocusEvent *event)
 {
     if (!leavesWithWindow(event->reason())) {
-        m_entered = false;
+        if (Form *owner = form(); owner && owner->enteredCell() == this)
+            owner->setEnteredCell(nullptr);
         m_selectOnRelease = false;
         // By now the application's focus widget is the widget being entered.
         const auto *next = qobject_cast<ValueCell *>(QApplication::focusWidget());

@@ -83,8 +83,8 @@ void Form::load(bool requireStoredLayout)
             throw LayoutError("The stored layout of window class " + className().toStdString() + " was not found");
         return;
     }
-    const QByteArray data = file.readAll();
-    applyLayout(vz::parseLayout(std::string_view(data.constData(), std::size_t(data.size()))));
+    const QByteArray stored = file.readAll();
+    applyLayout(vz::parseLayout(std::string_view(stored.constData(), std::size_t(stored.size()))));
     if (m_onCreate)
         m_onCreate();
 }
@@ -104,6 +104,7 @@ void Form::applyLayout(const vz::LayoutDescription &layout)
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     m_firstInTabOrder = tabOrder.empty() ? nullptr : tabOrder.front().second;
+    layoutApplied();
 }
 
 void Form::applyWindowEntry(const LayoutEntry &entry)
@@ -152,7 +153,7 @@ QWidget *Form::createControl(const LayoutEntry &entry)
     } else if (entry.kind() == "shape") {
         requireKnownKeys(entry, kShapeKeys);
         auto *square = new BitSquare(this);
-        connect(square, &BitSquare::pressed, this, &Form::commitFocusedCell);
+        square->setOnPressed([this] { commitFocusedCell(); });
         if (entry.has("brushcolor"))
             square->setBrushColour(entry.colour("brushcolor"));
         control = square;

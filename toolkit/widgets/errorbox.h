@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QPlainTextEdit;
+class MessageView;
 class QPushButton;
 
 // The modal error box: title, error icon, the text, "&OK" (the default button) and "Cancel" (Esc, Alt+F4
@@ -19,11 +19,14 @@ public:
     QPushButton *okButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void fitToScreen();
 
     QString m_text;
-    QPlainTextEdit *m_view = nullptr;
+    MessageView *m_view = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -10,7 +10,7 @@ QIcon programWindowIcon()
 {
     QIcon icon;
     for (const int size : kWindowIconSizes) {
-        QFile file(QStringLiteral(":/icons/vedurazaravaza-%1.png").arg(size));
+        QFile file(QStringLiteral(":/MAINICON-%1.png").arg(size));
         if (!file.open(QIODevice::ReadOnly))
             continue;
         // The format is named, so nothing guesses it: no type lookup by content and no image plugin loaded.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "layoutdescription.h"
+#include "valuecell.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,12 +36,18 @@ public:
     // Shows the window at its designed place and size, with the focus in the first control in tab order.
     void showAsMain();
 
+    // The value cell that is entered: it holds the focus, or held it when the window stopped being active.
+    ValueCell *enteredCell() const { return m_enteredCell; }
+    void setEnteredCell(ValueCell *cell) { m_enteredCell = cell; }
+
 signals:
     void closed();
 
 protected:
     // The handler that a layout name stands for; an unknown name is an error.
     virtual Handler resolveHandler(std::string_view name) = 0;
+    // Runs once the controls exist, before the creation handler.
+    virtual void layoutApplied() {}
 
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -64,4 +72,5 @@ private:
     bool m_fixedFrame = false;
     QSize m_designSize;
     QTimer m_sizeCheck;
+    QPointer<ValueCell> m_enteredCell;
 };

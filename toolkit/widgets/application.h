@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 class Form;
+class QKeyEvent;
 
 // The application object: start-up, the event loop, and the one place that shows every error escaping an
 // event handler.
@@ -21,8 +23,14 @@ public:
     static constexpr int kStartupFailureExitCode = 217;
 
     // Must run before the application object exists: the layout is in exact pixels, and on Linux the X11
-    // platform keeps the window at its designed place also in a Wayland session.
-    static void prepareEnvironment(int argc, char **argv);
+    // platform keeps the window at its designed place also in a Wayland session. Qt's options that would
+    // move or size the first window are taken out of the arguments, so the window keeps its designed
+    // place. Until the application object exists, a failure to reach any display ends the process with
+    // one line on standard error and kNoDisplayExitCode.
+    static void prepareEnvironment(int &argc, char **argv);
+
+    // Process exit code when no window system could be reached at all.
+    static constexpr int kNoDisplayExitCode = 1;
 
     Application(int &argc, char **argv);
     ~Application() override;
@@ -66,8 +74,15 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // True for a press of a key that is held down already: a repeat, also where the window system does not
+    // mark it as one. When held keys repeat as presses only, as the program asks of X11, the repeats of a
+    // key whose first press went to another window (such as the error box it closed) arrive unmarked.
+    bool isHeldKeyPress(const QKeyEvent &event) const;
+
 private:
     void adopt(std::unique_ptr<Form> form);
+    // Keeps track of the keys held down, for isHeldKeyPress().
+    void trackKey(const QEvent &event);
 
     std::unique_ptr<Form> m_mainForm;
     std::vector<std::unique_ptr<Form>> m_otherForms;
@@ -76,4 +91,7 @@ private:
     bool m_handlingError = false;
     bool m_errorMessagesOff = false;
     bool m_terminateRequested = false;
+    QSet<int> m_keysDown;                        // pressed, not released yet
+    const QKeyEvent *m_heldKeyPress = nullptr;  // the press being delivered, when its key was down already
+    const QEvent *m_keyEventInDelivery = nullptr;
 };

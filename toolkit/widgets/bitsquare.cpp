@@ -1,11 +1,8 @@
 #include "bitsquare.h"
 
+#include "errorguard.h"
 #include "qtcolour.h"
 
-#include "accessibility.h"
-#include "errorguard.h"
-
-#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,17 +24,7 @@ void BitSquare::setBrushColour(vz::Colour colour)
         return;
     m_brushColour = colour;
     update();
-    announceDescriptionChanged(this);
-}
-
-bool BitSquare::event(QEvent *event)
-{
-    // The tooltip tells which bit the fill shows; its text is made now, from the fill the square has now.
-    if (event->type() == QEvent::ToolTip) {
-        guarded([this, event] { showTeachingToolTip(*this, *static_cast<QHelpEvent *>(event)); });
-        return true;
-    }
-    return QWidget::event(event);
+    emit brushColourChanged();
 }
 
 void BitSquare::paintEvent(QPaintEvent * /*event*/)
@@ -53,5 +40,6 @@ void BitSquare::mousePressEvent(QMouseEvent *event)
 {
     // Any button; a double click arrives here for each of its presses.
     event->accept();
-    emit pressed();
+    if (m_onPressed)
+        guarded(m_onPressed);
 }

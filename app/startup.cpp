@@ -1,0 +1,8 @@
+#include "startup.h"
+
+int runProgram(int argc, char **argv)
+{
+    Application::prepareEnvironment(argc, argv);
+    Application app(argc, argv);
+    return app.run([&app] { startProgram(app); });
+}
