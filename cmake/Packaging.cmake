@@ -27,7 +27,7 @@ if(UNIX AND NOT APPLE)
     set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
     # Shared-library dependencies (libqt6widgets6, libqt6gui6, ...) come from
     # dpkg-shlibdeps (package dpkg-dev). libqt6gui6 also carries the xcb
-    # platform plugin and the ico image plugin that reads MAINICON.
+    # platform plugin; the window icon's PNGs need no image plugin.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     # Desktops look the icon up in the hicolor theme; its package's trigger
     # refreshes the icon cache when this package is installed.

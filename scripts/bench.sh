@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the program's benchmarks in Release (build-bench) and prints the table of figures and targets:
-# start-up and memory against a bare Qt window, one commit, the parse, the box of a huge text and idling.
-# Figures only: a missed target is printed, never an error.
-#   scripts/bench.sh [runs]     (start-up runs of each probe, default 15)
+# start-up and memory against a bare Qt window and the floor of the design, repaints per activation change,
+# one commit, the parse, the box of a huge text and idling. Figures only: a missed target is printed, never
+# an error.
+#   scripts/bench.sh [runs]     (start-up rounds of the probes, default 31)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-15}
+runs=${1:-31}
 "$top/scripts/install-deps.sh" test
 build="$top/build-bench"
 # bench.py starts its X session through the helper module in tests/support.
 export PYTHONPATH="$top/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target startupprobe barewindow inprocess_bench
+cmake --build "$build" -j"$(nproc)" --target startupprobe barewindow floorwindow inprocess_bench
 python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs"

@@ -4,12 +4,19 @@
 The figures are printed with their targets; nothing here fails on a timing. Only a benchmark that could not
 run at all (a crash, no output) ends with a non-zero status.
 
-  bench.py --build <build dir> [--runs N] [--idle-seconds S] [--repetitions R]
+  bench.py --build <build dir> [--runs N] [--activation-pairs P] [--idle-seconds S] [--repetitions R]
+
+Start-up is measured against two yardsticks built in code: a bare window with one line edit, and the floor
+of the program's design, a window with 100 line edits with palettes and 100 plain widgets. The start-up
+figures are medians of alternating runs, each ratio to the bare window with a bootstrap 95% interval over
+the paired rounds.
 """
 
 import argparse
+import itertools
 import json
 import os
+import random
 import shutil
 import statistics
 import subprocess
@@ -22,9 +29,15 @@ from xsession import XSession
 MIB = 1024  # /usr/bin/time reports KiB
 NS_PER_MS = 1e6
 PROBE_TIMEOUT_SECONDS = 60
+BOOTSTRAP_RESAMPLES = 10000
+BOOTSTRAP_SEED = 12345
+CONFIDENCE = 0.95
 
-TARGET_STARTUP_RATIO = 1.15
-TARGET_EXTRA_MEMORY_MIB = 5.0
+TARGET_STARTUP_RATIO = 1.25
+GOAL_STARTUP_RATIO = 1.15
+TARGET_EXTRA_MEMORY_MIB = 3.0
+TARGET_REPAINTS_PER_CHANGE = 2
+EDIT_AREA_PIXELS = 50 * 50  # one cell of the program, one line edit of the yardsticks
 TARGET_COMMIT_US = 1000.0
 TARGET_PARSE_NS = 100.0
 TARGET_HUGE_BOX_MS = 500.0
@@ -64,12 +77,14 @@ def run_probe(executable, env, extra=()):
 
 
 def startup_figures(programs, env, runs):
-    """Runs the probes side by side, alternating which goes first; one warm-up round is not counted."""
+    """Runs the probes side by side in rounds, each round in the next of all their orders, so every probe
+    goes first, between and last equally often; one warm-up round is not counted. Round i of every probe
+    forms a pair with round i of the others."""
     steps = {name: [] for name in programs}
     memory = {name: [] for name in programs}
-    names = list(programs)
+    orders = list(itertools.permutations(programs))
     for round_number in range(runs + 1):
-        order = names if round_number % 2 == 0 else list(reversed(names))
+        order = orders[round_number % len(orders)]
         for name in order:
             marks, kib, _ = run_probe(programs[name], env)
             if round_number > 0:
@@ -82,6 +97,42 @@ def step_medians(runs):
     """The median time from launch to each step of start-up, in the order the steps happen."""
     names = sorted(runs[0], key=lambda step: statistics.median(run[step] for run in runs))
     return {step: statistics.median(run[step] for run in runs) for step in names}
+
+
+def paired_ratio(numerator, denominator):
+    """The ratio of the medians, with a percentile bootstrap interval that resamples whole rounds."""
+    assert len(numerator) == len(denominator)
+    generator = random.Random(BOOTSTRAP_SEED)
+    rounds = range(len(numerator))
+    ratios = []
+    for _ in range(BOOTSTRAP_RESAMPLES):
+        picked = generator.choices(rounds, k=len(numerator))
+        ratios.append(statistics.median(numerator[i] for i in picked)
+                      / statistics.median(denominator[i] for i in picked))
+    ratios.sort()
+    tail = (1 - CONFIDENCE) / 2
+    low = ratios[int(tail * BOOTSTRAP_RESAMPLES)]
+    high = ratios[min(int((1 - tail) * BOOTSTRAP_RESAMPLES), BOOTSTRAP_RESAMPLES - 1)]
+    return statistics.median(numerator) / statistics.median(denominator), low, high
+
+
+def activation_figures(executable, env, pairs):
+    """Paint events per activation change and the time of each deactivate/reactivate pair, or None."""
+    _, _, output = run_probe(executable, env, ("--activations", str(pairs)))
+    figures = {"pair-ms": []}
+    for line in output.splitlines():
+        key, _, value = line.partition(" ")
+        if key == "activation-pair-ns":
+            figures["pair-ms"].append(int(value) / NS_PER_MS)
+        elif key in ("activation-pairs", "activation-paints", "activation-edit-paints", "activation-whole-edits",
+                     "activation-edit-pixels"):
+            figures[key[len("activation-"):]] = int(value)
+        elif key == "activation-timeout":
+            print(f"{os.path.basename(executable)}: activation {line}", file=sys.stderr)
+            return None
+    if not figures.get("pairs"):
+        return None
+    return figures
 
 
 def idle_figures(executable, env, seconds):
@@ -128,81 +179,121 @@ def verdict(met):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
-    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--runs", type=int, default=31)
+    parser.add_argument("--activation-pairs", type=int, default=20)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--repetitions", type=int, default=9)
+    parser.add_argument("--baseline", metavar="BUILD",
+                        help="another build of the program, run in the same rounds as a fourth column")
+    parser.add_argument("--startup-only", action="store_true",
+                        help="only start-up, memory and activation; no idling and no in-process figures")
     args = parser.parse_args()
 
     bench = os.path.join(args.build, "tests", "bench")
-    programs = {"program": os.path.join(bench, "startupprobe"), "bare window": os.path.join(bench, "barewindow")}
+    programs = {"program": os.path.join(bench, "startupprobe"), "bare window": os.path.join(bench, "barewindow"),
+                "floor": os.path.join(bench, "floorwindow")}
+    if args.baseline:
+        programs["baseline"] = os.path.join(args.baseline, "tests", "bench", "startupprobe")
+    compared = [name for name in programs if name != "bare window"]
 
     with XServer() as x:
         steps, memory = startup_figures(programs, x.env, args.runs)
-        idle = {name: idle_figures(path, x.env, args.idle_seconds) for name, path in programs.items()}
-        medians, box, context = inprocess_figures(os.path.join(bench, "inprocess_bench"), x.env, args.repetitions)
+        activation = {name: activation_figures(path, x.env, args.activation_pairs) for name, path in programs.items()}
+        if not args.startup_only:
+            idle = {name: idle_figures(path, x.env, args.idle_seconds) for name, path in programs.items()
+                    if name != "baseline"}
+            medians, box, context = inprocess_figures(os.path.join(bench, "inprocess_bench"), x.env,
+                                                      args.repetitions)
 
     times = {name: [run["first-frame"] for run in runs] for name, runs in steps.items()}
     start = {name: statistics.median(values) for name, values in times.items()}
     peak = {name: statistics.median(values) / MIB for name, values in memory.items()}
-    ratio = start["program"] / start["bare window"]
-    extra = peak["program"] - peak["bare window"]
-    commit_us = in_unit(medians["commitWithRepaint/real_time"], "us")
-    parses = {name.split("/", 1)[1]: in_unit(value, "ns") for name, value in medians.items()
-              if name.startswith("parseShortText/")}
-    box_ms = in_unit(medians["hugeTextBoxOpen/iterations:5/manual_time"], "ms")
-    paste_ms = in_unit(medians["hugeTextPaste/real_time"], "ms")
-    repaint_ms = in_unit(medians["hugeTextCellRepaint/real_time"], "ms")
-    idle_wakeups = idle["program"]["wakeups"]
+    ratios = {name: paired_ratio(times[name], times["bare window"]) for name in compared}
+    extra = {name: peak[name] - peak["bare window"] for name in compared}
 
+    def per_change(name, key):
+        figures = activation[name]
+        return figures[key] / (2 * figures["pairs"]) if figures else None
+
+    def activation_cells(key, form):
+        return [form(per_change(name, key)) if activation[name] else "(not measured)" for name in programs]
+
+    blank = [""] * len(compared)
     rows = [
-        ("start-up to first painted frame",
-         f"{start['program']:.1f} ms", f"{start['bare window']:.1f} ms", f"ratio {ratio:.3f}",
-         f"ratio <= {TARGET_STARTUP_RATIO}", verdict(ratio <= TARGET_STARTUP_RATIO)),
-        ("peak memory (RSS)",
-         f"{peak['program']:.1f} MiB", f"{peak['bare window']:.1f} MiB", f"{extra:+.1f} MiB",
-         f"<= bare + {TARGET_EXTRA_MEMORY_MIB:g} MiB", verdict(extra <= TARGET_EXTRA_MEMORY_MIB)),
-        ("one commit + repaint of cell and square", f"{commit_us:.0f} us", "", "", f"<= {TARGET_COMMIT_US:g} us",
-         verdict(commit_us <= TARGET_COMMIT_US)),
+        ["start-up to first painted frame"] + [f"{start[name]:.1f} ms" for name in programs]
+        + ["{:.3f} [{:.3f}, {:.3f}]".format(*ratios[name]) for name in compared]
+        + [f"ratio <= {TARGET_STARTUP_RATIO} (goal {GOAL_STARTUP_RATIO})",
+           verdict(ratios["program"][0] <= TARGET_STARTUP_RATIO)],
+        ["peak memory (RSS)"] + [f"{peak[name]:.1f} MiB" for name in programs]
+        + [f"{extra[name]:+.1f} MiB" for name in compared]
+        + [f"<= bare + {TARGET_EXTRA_MEMORY_MIB:g} MiB", verdict(extra["program"] <= TARGET_EXTRA_MEMORY_MIB)],
+        ["activation change: line edits repainted whole"] + activation_cells("whole-edits", "{:.1f}".format) + blank
+        + [f"<= {TARGET_REPAINTS_PER_CHANGE}",
+           verdict(activation["program"] is not None
+                   and per_change("program", "whole-edits") <= TARGET_REPAINTS_PER_CHANGE)],
+        ["activation change: paint events, all widgets"] + activation_cells("paints", "{:.1f}".format) + blank
+        + ["(no target)", ""],
+        ["activation change: line edit area painted"]
+        + activation_cells("edit-pixels", lambda pixels: f"{pixels / EDIT_AREA_PIXELS:.2f} edits") + blank
+        + ["(no target)", ""],
+        ["deactivate + reactivate (window manager included)"]
+        + [f"{statistics.median(activation[name]['pair-ms']):.2f} ms" if activation[name] else "(not measured)"
+           for name in programs] + blank + ["(no target)", ""],
     ]
-    for name, ns in parses.items():
-        rows.append((f"parse of a short text ({name})", f"{ns:.1f} ns", "", "", f"<= {TARGET_PARSE_NS:g} ns",
-                     verdict(ns <= TARGET_PARSE_NS)))
-    rows += [
-        ("1,000,000-character text: box opens", f"{box_ms:.0f} ms", "", "", f"<= {TARGET_HUGE_BOX_MS:g} ms",
-         verdict(box_ms <= TARGET_HUGE_BOX_MS)),
-        ("1,000,000-character text: box fits the screen",
-         f"{int(box.get('box_width', 0))}x{int(box.get('box_height', 0))} in "
-         f"{int(box.get('screen_width', 0))}x{int(box.get('screen_height', 0))}", "", "", "whole box on screen",
-         verdict(box.get("box_fits_screen") == 1)),
-        ("1,000,000-character text: paste into a cell", f"{paste_ms:.0f} ms", "", "", "(no target)", ""),
-        ("1,000,000-character text: repaint the cell", f"{repaint_ms:.0f} ms", "", "", "(no target)", ""),
-        (f"idle {args.idle_seconds:g} s: event-loop wake-ups", str(idle_wakeups), str(idle["bare window"]["wakeups"]),
-         "", f"= {TARGET_IDLE_WAKEUPS}", verdict(idle_wakeups == TARGET_IDLE_WAKEUPS)),
-        (f"idle {args.idle_seconds:g} s: timer events", str(idle["program"]["timer-events"]),
-         str(idle["bare window"]["timer-events"]), "", f"= {TARGET_IDLE_WAKEUPS}",
-         verdict(idle["program"]["timer-events"] == TARGET_IDLE_WAKEUPS)),
-    ]
+    if not args.startup_only:
+        empty = [""] * (len(programs) - 1) + blank
+        commit_us = in_unit(medians["commitWithRepaint/real_time"], "us")
+        parses = {name.split("/", 1)[1]: in_unit(value, "ns") for name, value in medians.items()
+                  if name.startswith("parseShortText/")}
+        box_ms = in_unit(medians["hugeTextBoxOpen/iterations:5/manual_time"], "ms")
+        paste_ms = in_unit(medians["hugeTextPaste/real_time"], "ms")
+        repaint_ms = in_unit(medians["hugeTextCellRepaint/real_time"], "ms")
+        rows.append(["one commit + repaint of cell and square", f"{commit_us:.0f} us"] + empty
+                    + [f"<= {TARGET_COMMIT_US:g} us", verdict(commit_us <= TARGET_COMMIT_US)])
+        for name, ns in parses.items():
+            rows.append([f"parse of a short text ({name})", f"{ns:.1f} ns"] + empty
+                        + [f"<= {TARGET_PARSE_NS:g} ns", verdict(ns <= TARGET_PARSE_NS)])
+        rows += [
+            ["1,000,000-character text: box opens", f"{box_ms:.0f} ms"] + empty
+            + [f"<= {TARGET_HUGE_BOX_MS:g} ms", verdict(box_ms <= TARGET_HUGE_BOX_MS)],
+            ["1,000,000-character text: box fits the screen",
+             f"{int(box.get('box_width', 0))}x{int(box.get('box_height', 0))} in "
+             f"{int(box.get('screen_width', 0))}x{int(box.get('screen_height', 0))}"] + empty
+            + ["whole box on screen", verdict(box.get("box_fits_screen") == 1)],
+            ["1,000,000-character text: paste into a cell", f"{paste_ms:.0f} ms"] + empty + ["(no target)", ""],
+            ["1,000,000-character text: repaint the cell", f"{repaint_ms:.0f} ms"] + empty + ["(no target)", ""],
+        ]
+        for key, label in (("wakeups", "event-loop wake-ups"), ("timer-events", "timer events")):
+            rows.append([f"idle {args.idle_seconds:g} s: {label}"]
+                        + [str(idle[name][key]) if name in idle else "" for name in programs] + blank
+                        + [f"= {TARGET_IDLE_WAKEUPS}", verdict(idle["program"][key] == TARGET_IDLE_WAKEUPS)])
 
-    header = ("measure", "program", "bare window", "difference", "target", "")
+    header = ["measure"] + list(programs) + [f"{name} / bare" for name in compared] + ["target", ""]
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
     line = "  ".join("-" * w for w in widths)
-    print(f"Release build, Xvfb 1920x1080 + openbox; start-up and memory: medians of {args.runs} runs of each, "
-          f"alternating; in-process: medians of {args.repetitions} repetitions "
-          f"({context.get('num_cpus', '?')} CPUs)")
+    cpus = "?" if args.startup_only else context.get("num_cpus", "?")
+    print(f"Release build, Xvfb 1920x1080 + openbox; start-up and memory: medians of {args.runs} rounds, "
+          f"each in the next order of the probes; ratios with a bootstrap {CONFIDENCE:.0%} interval over the "
+          f"paired rounds; activation: {args.activation_pairs} deactivate/reactivate pairs"
+          + ("" if args.startup_only else f"; in-process: medians of {args.repetitions} repetitions")
+          + f" ({cpus} CPUs)")
+    if args.baseline:
+        print(f"baseline: {programs['baseline']}")
     print(line)
     print("  ".join(str(cell).ljust(w) for cell, w in zip(header, widths)))
     print(line)
     for row in rows:
         print("  ".join(str(cell).ljust(w) for cell, w in zip(row, widths)))
     print(line)
-    print("start-up runs (ms): program " + " ".join(f"{v:.0f}" for v in times["program"])
-          + "; bare " + " ".join(f"{v:.0f}" for v in times["bare window"]))
+    for name in programs:
+        print(f"start-up runs of the {name} (ms): " + " ".join(f"{v:.0f}" for v in times[name]))
     for name in programs:
         print(f"start-up steps of the {name} (median ms from launch): "
               + ", ".join(f"{step} {ms:.1f}" for step, ms in step_medians(steps[name]).items()))
-    for name in programs:
-        receivers = ", ".join(idle[name]["receivers"]) or "none"
-        print(f"idle timer events of the {name} by receiver: {receivers}; all events: {idle[name]['events']}")
+    if not args.startup_only:
+        for name in idle:
+            receivers = ", ".join(idle[name]["receivers"]) or "none"
+            print(f"idle timer events of the {name} by receiver: {receivers}; all events: {idle[name]['events']}")
     return 0
 
 

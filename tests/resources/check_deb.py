@@ -15,9 +15,9 @@ Usage: check_deb.py CPACK BUILD_DIR --config=CONFIG SCRATCH APP_ID PACKAGE VERSI
   does (see check_install.py), all under /usr;
 - SCRATCH/root/usr/bin/vedurazaravaza starts on Xvfb with the system's Qt and
   shows a window titled Vedurazaravaza within 30 s, whose _NET_WM_ICON holds
-  the program icon in all six sizes (16 to 256 px), each picture matching the
-  committed hicolor PNG (RESOURCES_DIR/icons/hicolor); then the program is
-  stopped.
+  the program icon in the sizes its windows carry (16 to 128 px, see
+  toolkit/widgets/windowicon.h), each picture matching the committed hicolor PNG
+  (RESOURCES_DIR/icons/hicolor); then the program is stopped.
 """
 
 import glob
@@ -33,7 +33,11 @@ import icofile  # noqa: E402
 from xsession import E2EError, Program, XSession  # noqa: E402
 
 QT_LIBRARIES = ["libqt6widgets6", "libqt6gui6", "libqt6core6"]
-SIZES = [256, 128, 64, 48, 32, 16]
+# The window icon stops at 128 px: decoding and sending the 256 px picture (twice, as Qt sets the property
+# when it creates the window and again for the widget) was two thirds of the icon's start-up cost,
+# 6.6 of 10 M instructions (callgrind), and 2 x 262 KB to the X server. Desktops that show icons larger than
+# 128 px take them from the installed hicolor theme (all six sizes, checked by check_install.py).
+SIZES = [128, 64, 48, 32, 16]
 
 
 def show(cmd, **kw):

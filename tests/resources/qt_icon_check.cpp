@@ -1,9 +1,11 @@
-// Checks that Qt finds the program icon at ":/MAINICON" (compiled in from
-// resources/resources.qrc) and can read every image of it with its ico
-// image plugin, and that the pictures it decodes are the committed hicolor
-// PNGs of the same sizes.
+// Checks the program icon as Qt reads it:
+// - the icon file resources/mainicon.ico (the executable's MAINICON on Windows): Qt's ico image plugin reads
+//   every image of it, and the pictures it decodes are the committed hicolor PNGs of the same sizes;
+// - the window icon as the program builds it (programWindowIcon(), from the pictures compiled in from
+//   resources/resources.qrc): it offers exactly the sizes kWindowIconSizes, each picture the committed
+//   hicolor PNG of its size.
 //
-// Usage: qt_icon_check HICOLOR_DIR   (run with QT_QPA_PLATFORM=offscreen)
+// Usage: qt_icon_check ICO_FILE HICOLOR_DIR   (run with QT_QPA_PLATFORM=offscreen)
 // Exit status 0 when everything holds, 1 otherwise; each failure is printed.
 
 #include <QByteArray>
@@ -18,6 +20,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+
+#include "windowicon.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,16 +63,16 @@ int maxDifference(const QImage &a, const QImage &b)
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        out << "usage: qt_icon_check HICOLOR_DIR" << Qt::endl;
+    if (argc != 3) {
+        out << "usage: qt_icon_check ICO_FILE HICOLOR_DIR" << Qt::endl;
         return 2;
     }
-    const QString hicolor = QString::fromLocal8Bit(argv[1]);
-    const QString path = QStringLiteral(":/MAINICON");
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString hicolor = QString::fromLocal8Bit(argv[2]);
     const QList<int> expected{256, 128, 64, 48, 32, 16};
 
     if (!QFile::exists(path))
-        fail(path + " is not in the compiled-in resources");
+        fail(path + " does not exist");
 
     QImageReader reader(path);
     const QByteArray format = reader.format();
@@ -132,8 +136,15 @@ int main(int argc, char **argv)
         fail("Qt decoded sizes " + s.join(u' ') + ", expected 256 128 64 48 32 16");
     }
 
-    // What the program does with it: QIcon(":/MAINICON").
-    const QIcon icon(path);
+    // What the program does: its window icon, from the pictures compiled into it.
+    QList<int> carried(kWindowIconSizes.begin(), kWindowIconSizes.end());
+    std::sort(carried.begin(), carried.end(), std::greater<int>());
+    for (int n : carried) {
+        const QString resource = QStringLiteral(":/MAINICON-%1.png").arg(n);
+        if (!QFile::exists(resource))
+            fail(resource + " is not in the compiled-in resources");
+    }
+    const QIcon icon = programWindowIcon();
     QList<int> available;
     for (const QSize &s : icon.availableSizes())
         available.append(s.width());
@@ -142,21 +153,30 @@ int main(int argc, char **argv)
         QStringList s;
         for (int n : available)
             s << QString::number(n);
-        out << "QIcon sizes: " << s.join(u' ') << Qt::endl;
+        out << "window icon sizes: " << s.join(u' ') << Qt::endl;
     }
     if (icon.isNull())
-        fail("QIcon(\":/MAINICON\") is null");
-    if (available != expected)
-        fail("QIcon does not offer exactly the six sizes 256..16");
-    for (int n : expected) {
+        fail("the window icon is null");
+    if (available != carried)
+        fail("the window icon does not offer exactly the sizes it is meant to carry");
+    for (int n : carried) {
         const QPixmap pm = icon.pixmap(QSize(n, n));
-        if (pm.size() != QSize(n, n))
-            fail(QStringLiteral("QIcon gives a %1x%2 pixmap for %3 px")
+        if (pm.size() != QSize(n, n)) {
+            fail(QStringLiteral("the window icon gives a %1x%2 pixmap for %3 px")
                      .arg(pm.width()).arg(pm.height()).arg(n));
+            continue;
+        }
+        const QString pngPath =
+            QStringLiteral("%1/%2x%2/apps/vedurazaravaza.png").arg(hicolor).arg(n);
+        const int diff = maxDifference(pm.toImage(), QImage(pngPath));
+        out << "window icon " << n << " px: largest channel difference to the hicolor PNG " << diff
+            << Qt::endl;
+        if (diff != 0)
+            fail(QStringLiteral("the %1 px window icon differs from %2 by %3").arg(n).arg(pngPath).arg(diff));
     }
 
     if (failures == 0)
-        out << "OK: Qt reads all six images of :/MAINICON and they match the "
-               "hicolor PNGs" << Qt::endl;
+        out << "OK: Qt reads all six images of the icon file, and the window icon's "
+               "pictures; all match the hicolor PNGs" << Qt::endl;
     return failures == 0 ? 0 : 1;
 }

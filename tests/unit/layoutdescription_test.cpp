@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifndef VZ_LAYOUT_FILE
@@ -111,6 +112,47 @@ TEST_P(LayoutQuotedText, ReadsAsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Layout, LayoutQuotedText, testing::ValuesIn(quotedRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first key an entry sets that a reader does not know, in key order, or none.
+struct UnknownKeyRow
+{
+    const char* name;
+    std::string line;
+    std::vector<std::string_view> known;
+    const char* unknown;  // nullptr: every key is known
+};
+
+std::vector<UnknownKeyRow> unknownKeyRows()
+{
+    return {
+        {"AllKnown", "edit E left=1 top=2", {"left", "top", "width"}, nullptr},
+        {"NoKeysAtAll", "edit E", {"left"}, nullptr},
+        {"NothingKnown", "edit E left=1", {}, "left"},
+        {"OneMisspelt", "edit E left=1 colour=$000000 top=2", {"left", "top", "color"}, "colour"},
+        {"FirstInKeyOrder", "edit E zz=1 aa=2 left=3", {"left"}, "aa"},
+        {"CaseMatters", "edit E Left=1", {"left"}, "Left"},
+        {"NoPrefixMatch", "edit E lef=1", {"left"}, "lef"},
+    };
+}
+
+class LayoutUnknownKey : public testing::TestWithParam<UnknownKeyRow>
+{};
+
+TEST_P(LayoutUnknownKey, FindsTheFirstKeyNotKnown)
+{
+    const LayoutDescription layout = parseLayout("form W\n" + GetParam().line + "\n");
+    ASSERT_EQ(layout.controls.size(), 1u);
+    const std::string* unknown = layout.controls[0].unknownKey(GetParam().known);
+    if (GetParam().unknown == nullptr) {
+        EXPECT_EQ(unknown, nullptr);
+    } else {
+        ASSERT_NE(unknown, nullptr);
+        EXPECT_EQ(*unknown, GetParam().unknown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layout, LayoutUnknownKey, testing::ValuesIn(unknownKeyRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LayoutParse, SkipsCommentsAndBlankLinesButCountsThem)

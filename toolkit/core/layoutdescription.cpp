@@ -1,5 +1,6 @@
 #include "layoutdescription.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -123,6 +124,15 @@ std::vector<std::string> LayoutEntry::keys() const
     for (const auto &[key, value] : m_values)
         result.push_back(key);
     return result;
+}
+
+const std::string *LayoutEntry::unknownKey(std::span<const std::string_view> known) const
+{
+    for (const auto &[key, value] : m_values) {
+        if (std::find(known.begin(), known.end(), key) == known.end())
+            return &key;
+    }
+    return nullptr;
 }
 
 const LayoutEntry::Value &LayoutEntry::value(std::string_view key) const

@@ -3,6 +3,7 @@
 #include "colour.h"
 
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +39,8 @@ public:
 
     // Every key this entry sets, so a reader can refuse keys it does not know.
     std::vector<std::string> keys() const;
+    // The first key this entry sets that is not among `known`, or nullptr; nothing is copied.
+    const std::string *unknownKey(std::span<const std::string_view> known) const;
 
     void set(std::string key, std::string value, bool quoted);
 

@@ -7,9 +7,9 @@
 #include "keyrepeat.h"
 #include "programtitle.h"
 #include "controlaccessibility.h"
+#include "windowicon.h"
 
 #include <QFileInfo>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 #include <QStringList>
@@ -173,7 +173,7 @@ void Application::initialize()
 {
     requestPressOnlyKeyRepeat();
     m_initialized = true;
-    setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
+    setWindowIcon(programWindowIcon());
     // Screen readers ask for the controls' interfaces when they need them; none is made now.
     installControlAccessibility();
 }

@@ -8,8 +8,10 @@
 #include <QFile>
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #ifdef Q_OS_WIN
@@ -26,13 +28,18 @@ using vz::LayoutError;
     throw LayoutError("layout line " + std::to_string(entry.line()) + ": " + what);
 }
 
+// The properties each kind of entry knows.
+constexpr std::array<std::string_view, 9> kWindowKeys = {"class", "caption", "left", "top", "clientwidth",
+                                                         "clientheight", "color", "borderstyle", "oncreate"};
+constexpr std::array<std::string_view, 9> kEditKeys = {"left", "top", "width", "height", "autosize", "text",
+                                                       "color", "taborder", "oneditingdone"};
+constexpr std::array<std::string_view, 5> kShapeKeys = {"left", "top", "width", "height", "brushcolor"};
+
 // Refuses keys a kind of entry does not know, so a misspelt property cannot pass unnoticed.
-void requireKnownKeys(const LayoutEntry &entry, const std::set<std::string, std::less<>> &known)
+void requireKnownKeys(const LayoutEntry &entry, std::span<const std::string_view> known)
 {
-    for (const std::string &key : entry.keys()) {
-        if (!known.contains(key))
-            fail(entry, entry.name() + " has no property " + key);
-    }
+    if (const std::string *key = entry.unknownKey(known))
+        fail(entry, entry.name() + " has no property " + *key);
 }
 
 QRect geometryOf(const LayoutEntry &entry)
@@ -102,8 +109,7 @@ void Form::applyLayout(const vz::LayoutDescription &layout)
 
 void Form::applyWindowEntry(const LayoutEntry &entry)
 {
-    requireKnownKeys(entry, {"class", "caption", "left", "top", "clientwidth", "clientheight", "color",
-                             "borderstyle", "oncreate"});
+    requireKnownKeys(entry, kWindowKeys);
     if (entry.kind() != "form" || QString::fromStdString(entry.word("class")) != className())
         fail(entry, "the layout is not that of window class " + className().toStdString());
     setObjectName(QString::fromStdString(entry.name()));
@@ -138,8 +144,7 @@ QWidget *Form::createControl(const LayoutEntry &entry)
 {
     QWidget *control = nullptr;
     if (entry.kind() == "edit") {
-        requireKnownKeys(entry, {"left", "top", "width", "height", "autosize", "text", "color", "taborder",
-                                 "oneditingdone"});
+        requireKnownKeys(entry, kEditKeys);
         auto *cell = new ValueCell(this);
         cell->setText(QString::fromStdString(entry.text("text")));
         cell->setColour(entry.colour("color"));
@@ -147,7 +152,7 @@ QWidget *Form::createControl(const LayoutEntry &entry)
             cell->setOnEditingDone(handler(entry, "oneditingdone"));
         control = cell;
     } else if (entry.kind() == "shape") {
-        requireKnownKeys(entry, {"left", "top", "width", "height", "brushcolor"});
+        requireKnownKeys(entry, kShapeKeys);
         auto *square = new BitSquare(this);
         square->setOnPressed([this] { commitFocusedCell(); });
         if (entry.has("brushcolor"))

@@ -30,12 +30,7 @@ ValueCell::ValueCell(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
-    // A selection shows only while the cell has the keyboard focus: when the focus leaves with the
-    // window, the selection is kept but drawn as plain text.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Inactive, QPalette::Text));
-    setPalette(p);
+    connect(this, &QLineEdit::selectionChanged, this, &ValueCell::updateSelectionColours);
 }
 
 vz::Colour ValueCell::colour() const
@@ -52,6 +47,28 @@ void ValueCell::setColour(vz::Colour colour)
     p.setColor(QPalette::Base, base);
     setPalette(p);
     emit colourChanged();
+}
+
+void ValueCell::updateSelectionColours()
+{
+    // A selection shows only while the window is active: in an inactive window it is kept but drawn as
+    // plain text. Only the entered cell and a cell holding a selection carry the inactive colours that
+    // hide it; the others look alike in both states, so activating or leaving the window repaints none of
+    // them. The entered cell keeps them while it is edited, so commits and typing change no palette.
+    const bool hide = isEntered() || hasSelectedText();
+    if (hide == m_hidesInactiveSelection)
+        return;
+    m_hidesInactiveSelection = hide;
+    // Built afresh on the application's palette: what is not set here follows the window again.
+    const QPalette current = palette();
+    QPalette p;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Base, current.color(group, QPalette::Base));
+    if (hide) {
+        p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
+        p.setColor(QPalette::Inactive, QPalette::HighlightedText, current.color(QPalette::Inactive, QPalette::Text));
+    }
+    setPalette(p);
 }
 
 bool ValueCell::commit()
@@ -117,12 +134,15 @@ void ValueCell::focusInEvent(QFocusEvent *event)
         // window was left is left now, and commits before this one is entered.
         ValueCell *left = owner->enteredCell();
         owner->setEnteredCell(this);
+        if (left)
+            left->updateSelectionColours();
         if (left && reason == Qt::ActiveWindowFocusReason)
             left->commit();
     }
     QLineEdit::focusInEvent(event);
     if (wasEntered)
         return;  // the focus comes back with the window: the selection stays as it was
+    updateSelectionColours();
     const bool byMouse = reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason;
     if (byMouse && (QGuiApplication::mouseButtons() & Qt::LeftButton))
         m_selectOnRelease = true;
@@ -143,6 +163,7 @@ void ValueCell::focusOutEvent(QFocusEvent *event)
     }
     // The window system's own handling completes, also after a failed commit.
     QLineEdit::focusOutEvent(event);
+    updateSelectionColours();
 }
 
 void ValueCell::mouseReleaseEvent(QMouseEvent *event)

@@ -44,10 +44,14 @@ private:
     // The window that keeps track of which of its cells is entered.
     Form *form() const;
     bool isEntered() const;
+    // Gives the cell the inactive colours that hide a selection while it is entered or holds a selection,
+    // and takes them away after.
+    void updateSelectionColours();
     bool &enterKeyDown(int key);
 
     Handler m_onEditingDone;
     bool m_returnDown = false;  // the press of this Enter key came to this cell
     bool m_keypadEnterDown = false;
     bool m_selectOnRelease = false;  // entered by a left press: the whole text is selected on release
+    bool m_hidesInactiveSelection = false;  // carries the inactive colours that hide a selection
 };
