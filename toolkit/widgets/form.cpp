@@ -4,6 +4,7 @@
 #include "qtcolour.h"
 #include "valuecell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 
@@ -182,6 +183,16 @@ void Form::showAsMain()
     if (m_firstInTabOrder)
         m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
     show();
+}
+
+void Form::noticeWindowSystemInput()
+{
+    if (isActiveWindow() || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    // Entered cells see the window come back (their focus returns with it) before the key or click acts.
+    QApplication::setActiveWindow(this);
+    // And the window manager hears it too, so that its idea and ours stay the same.
+    activateWindow();
 }
 
 void Form::commitFocusedCell()

@@ -40,6 +40,12 @@ public:
     ValueCell *enteredCell() const { return m_enteredCell; }
     void setEnteredCell(ValueCell *cell) { m_enteredCell = cell; }
 
+    // Input from the window system reached this window: it holds the keyboard or was clicked, so it is the
+    // active window, also when the window manager gave it the focus without saying so (some do after a
+    // modal box, whatever order they activate windows in). Makes it the active window, with the focus
+    // events that go with it, before the input is handled.
+    void noticeWindowSystemInput();
+
 signals:
     void closed();
 
