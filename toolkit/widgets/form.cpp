@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QWindow>
 #include <QFile>
 
 #include <algorithm>
@@ -128,7 +130,9 @@ void Form::applyWindowEntry(const LayoutEntry &entry)
     setMinimumSize(client);
     m_designSize = client;
     resize(client);
-    move(entry.integer("left"), entry.integer("top"));  // the outer corner, frame included
+    m_designPosition = QPoint(entry.integer("left"), entry.integer("top"));
+    m_restPosition = m_designPosition;
+    move(m_designPosition);  // the outer corner, frame included
 
     if (entry.has("oncreate"))
         m_onCreate = handler(entry, "oncreate");
@@ -183,6 +187,24 @@ void Form::showAsMain()
     if (m_firstInTabOrder)
         m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
     show();
+    // Some window managers place a window that reaches past the screen's edge where they see fit, yet
+    // honour a move asked for once the window is on the screen.
+    if (QWindow *native = windowHandle())
+        native->installEventFilter(this);
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_placementChecked && event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        m_placementChecked = true;
+        watched->removeEventFilter(this);
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && pos() != m_designPosition) {
+            m_restPosition = m_designPosition;
+            move(m_designPosition);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form::noticeWindowSystemInput()
@@ -208,10 +230,27 @@ void Form::resizeEvent(QResizeEvent *event)
         m_sizeCheck.start();
 }
 
+void Form::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Moved as a whole, by its title bar or by the window manager: that is its place from now on.
+    if (m_fixedFrame && isRestingAtDesignedSize() && !m_sizeCheck.isActive())
+        m_restPosition = pos();
+}
+
+bool Form::isRestingAtDesignedSize() const
+{
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() == m_designSize;
+}
+
 void Form::keepDesignedSize()
 {
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != m_designSize)
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (size() != m_designSize)
         resize(m_designSize);
+    if (pos() != m_restPosition)
+        move(m_restPosition);
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -57,6 +57,8 @@ protected:
 
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 #endif
@@ -66,8 +68,10 @@ private:
     static QString storedLayoutPath(const QString &className);
     // A press on a passive control, such as a bit square, commits the cell that holds the window's focus.
     void commitFocusedCell();
-    // A fixed frame that a window manager still let the user drag goes back to its designed size.
+    // A fixed frame that a window manager still let the user drag goes back to its designed size, and to
+    // where it stood before the drag: a drag of a left or top edge moves the corner as it resizes.
     void keepDesignedSize();
+    bool isRestingAtDesignedSize() const;
     void applyWindowEntry(const vz::LayoutEntry &entry);
     QWidget *createControl(const vz::LayoutEntry &entry);
     Handler handler(const vz::LayoutEntry &entry, std::string_view key);
@@ -77,6 +81,9 @@ private:
     Handler m_onCreate;
     bool m_fixedFrame = false;
     QSize m_designSize;
+    QPoint m_designPosition;
+    bool m_placementChecked = false;  // the window manager's first placement was looked at
+    QPoint m_restPosition;  // the frame's corner when it last stood in its designed size
     QTimer m_sizeCheck;
     QPointer<ValueCell> m_enteredCell;
 };
