@@ -227,6 +227,9 @@ WINDOW_MANAGERS = {
     # GNOME's classic window manager; it reads its settings through GSettings.
     "metacity": WindowManager(("metacity", "--replace", "--sm-disable"), "Metacity", "metacity",
                               needs_session_bus=True),
+    # GNOME's window manager in its X11 mode.
+    "mutter": WindowManager(("mutter", "--x11", "--replace", "--sm-disable"), "Mutter", "mutter",
+                            needs_session_bus=True),
     # IceWM names its version after its name.
     "icewm": WindowManager(("icewm",), "IceWM", "icewm"),
     "fluxbox": WindowManager(("fluxbox",), "Fluxbox", "fluxbox"),
