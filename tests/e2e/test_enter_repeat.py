@@ -97,6 +97,25 @@ class EnterRepeatTest(SessionTestCase):
                 program.wait_for_pixels({cell_fill_point(cell): grey(240), square_centre(cell): WHITE},
                                         f"Edit{cell} unchanged after the box")
 
+    def test_holding_the_enter_that_chooses_ok_brings_no_second_box(self):
+        # The box closes on the press; the repeats and the release reach the cell, which commits nothing.
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        cell = 5
+        program.click_client(*cell_centre(cell))
+        self.session.type_text("abc")
+        for key in ENTER_KEYS:
+            with self.subTest(key=key):
+                with MapWatcher(self.session) as maps:
+                    self.session.key("Return")
+                    program.wait_for_error_box()
+                    self.hold_key(key)
+                    program.wait_box_closed()
+                    program.expect_no_other_window()
+                    self.assertEqual(len(maps.mapped()), 1, f"windows mapped for OK chosen by a held {key}")
+                program.wait_for_pixels({cell_fill_point(cell): grey(240), square_centre(cell): WHITE},
+                                        f"Edit{cell} unchanged after the box")
+
 
 if __name__ == "__main__":
     main()

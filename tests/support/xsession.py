@@ -204,7 +204,8 @@ class Image:
 class WindowManager(NamedTuple):
     """How to start one window manager on the session's display and tell that it manages the screen."""
     argv: tuple
-    # The name it publishes on its EWMH check window (_NET_SUPPORTING_WM_CHECK's _NET_WM_NAME).
+    # The name it publishes on its EWMH check window (_NET_SUPPORTING_WM_CHECK's _NET_WM_NAME), or the
+    # start of it when a version follows.
     wm_name: str
     # The Debian package that brings it (listed in scripts/packages-test.txt).
     package: str
@@ -223,6 +224,15 @@ WINDOW_MANAGERS = {
     # come from xfconfd, which the session bus starts on demand.
     "xfwm4": WindowManager(("xfwm4", "--compositor=off", "--sm-client-disable"), "Xfwm4", "xfwm4",
                            needs_session_bus=True),
+    # GNOME's classic window manager; it reads its settings through GSettings.
+    "metacity": WindowManager(("metacity", "--replace", "--sm-disable"), "Metacity", "metacity",
+                              needs_session_bus=True),
+    # GNOME's window manager in its X11 mode.
+    "mutter": WindowManager(("mutter", "--x11", "--replace", "--sm-disable"), "Mutter", "mutter",
+                            needs_session_bus=True),
+    # IceWM names its version after its name.
+    "icewm": WindowManager(("icewm",), "IceWM", "icewm"),
+    "fluxbox": WindowManager(("fluxbox",), "Fluxbox", "fluxbox"),
 }
 DEFAULT_WINDOW_MANAGER = "openbox"
 # Names the window manager for a whole test run, e.g. VZ_TEST_WINDOW_MANAGER=xfwm4.
@@ -597,7 +607,8 @@ class XSession:
             if process.poll() is not None:
                 raise E2EError(f"{self.window_manager} ended with code {process.returncode}:\n"
                                f"{self.log(self.window_manager + '.log')}")
-            return self.window_manager_name() == wm.wm_name and (wm.ready is None or wm.ready(self))
+            name = self.window_manager_name() or ""
+            return name.startswith(wm.wm_name) and (wm.ready is None or wm.ready(self))
         wait_until(announced, f"{self.window_manager} to announce itself", START_TIMEOUT)
         self._wait_window_manager_activates()
 

@@ -57,6 +57,8 @@ private slots:
     void enterReleaseThatClosedTheBoxCommitsNothing();
     void repeatsOfTheEnterThatClosedTheBoxCommitNothing();
     void unchangedBadTextFailsAgainOnEveryOccasion();
+    void inputReachingAnInactiveWindowActivatesIt_data();
+    void inputReachingAnInactiveWindowActivatesIt();
 
 private:
     std::unique_ptr<OpenWindow> m_open;
@@ -398,6 +400,57 @@ void CommitTest::unchangedBadTextFailsAgainOnEveryOccasion()
     m_open->reactivate();
     QCOMPARE(boxes.count(), 3);
     QCOMPARE(cell->text(), kNotANumber);
+}
+
+
+void CommitTest::inputReachingAnInactiveWindowActivatesIt_data()
+{
+    QTest::addColumn<bool>("activatedUnderTheBox");
+    QTest::newRow("box closed, no activation followed") << false;
+    QTest::newRow("activated while the box was open, deactivated as it closed") << true;
+}
+
+// Some window managers hand the keyboard back to the main window after the error box without telling the
+// program that it is active again (kwin after a click on the main window under the box; others when the
+// main window was activated while the box was open). The keys that the window system then delivers to the
+// main window show that it has the keyboard: cells commit on Tab, and the entered cell selects its text.
+void CommitTest::inputReachingAnInactiveWindowActivatesIt()
+{
+    QFETCH(bool, activatedUnderTheBox);
+    QWidget *main = m_open->window();
+    ValueCell *cell = m_open->cell(1);
+    typeInto(cell, kNotANumber);
+    {
+        BoxAnswerer boxes;
+        if (activatedUnderTheBox) {
+            // The window manager activates the main window while the box is open; the box then closes.
+            QTimer::singleShot(0, main, [main] { main->windowHandle()->requestActivate(); });
+        }
+        QTest::mousePress(m_open->square(3), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(boxes.count(), 1);
+    }
+    // The window system reports no active window of the program, whatever it did while the box was open.
+    if (main->isActiveWindow()) {
+        QApplication::setActiveWindow(nullptr);
+        QVERIFY(!main->isActiveWindow());
+    }
+    QCOMPARE(m_open->focusedCell(), cell);
+
+    // Keys as the window system delivers them to the window that holds its keyboard focus.
+    QWindow *native = main->windowHandle();
+    QTest::keyClick(native, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(native, Qt::Key_7);
+    QTest::keyClick(native, Qt::Key_Tab);
+    QVERIFY(main->isActiveWindow());
+    QCOMPARE(cell->text(), QStringLiteral("7"));
+    QCOMPARE(cell->colour(), grey(7));
+    QCOMPARE(m_open->square(1)->brushColour(), vz::kBlack);
+    ValueCell *next = m_open->cell(2);
+    QCOMPARE(m_open->focusedCell(), next);
+    QVERIFY(next->hasFocus());
+    QCOMPARE(next->selectedText(), next->text());
+    QTest::keyClick(native, Qt::Key_5);
+    QCOMPARE(next->text(), QStringLiteral("5"));
 }
 
 VZ_TEST_MAIN(CommitTest)

@@ -269,6 +269,13 @@ bool Application::notify(QObject *receiver, QEvent *event)
         trackKey(*event);
     }
 
+    if (event->spontaneous() && (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
+        if (const auto *widget = qobject_cast<QWidget *>(receiver)) {
+            if (auto *form = qobject_cast<Form *>(widget->window()))
+                form->noticeWindowSystemInput();
+        }
+    }
+
     // The last net: the program's handlers catch their own errors, so nothing should arrive here.
     std::optional<std::string> message;
     try {

@@ -4,7 +4,10 @@
 #include "qtcolour.h"
 #include "valuecell.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMoveEvent>
+#include <QWindow>
 #include <QFile>
 
 #include <algorithm>
@@ -133,8 +136,9 @@ void Form::applyWindowEntry(const LayoutEntry &entry)
     setMinimumSize(client);
     m_designSize = client;
     resize(client);
-    m_designCorner = QPoint(entry.integer("left"), entry.integer("top"));
-    move(m_designCorner);  // the outer corner, frame included
+    m_designPosition = QPoint(entry.integer("left"), entry.integer("top"));
+    m_restPosition = m_designPosition;
+    move(m_designPosition);  // the outer corner, frame included
 
     if (entry.has("oncreate"))
         m_onCreate = handler(entry, "oncreate");
@@ -192,6 +196,36 @@ void Form::showAsMain()
         placeWindowRect();
 #endif
     show();
+#ifndef Q_OS_WIN
+    // Some window managers place a window that reaches past the screen's edge where they see fit, yet
+    // honour a move asked for once the window is on the screen. (Windows places it as asked.)
+    if (QWindow *native = windowHandle())
+        native->installEventFilter(this);
+#endif
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!m_placementChecked && event->type() == QEvent::Expose && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+        m_placementChecked = true;
+        watched->removeEventFilter(this);
+        if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && pos() != m_designPosition) {
+            m_restPosition = m_designPosition;
+            move(m_designPosition);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form::noticeWindowSystemInput()
+{
+    if (isActiveWindow() || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return;
+    // Entered cells see the window come back (their focus returns with it) before the key or click acts.
+    QApplication::setActiveWindow(this);
+    // And the window manager hears it too, so that its idea and ours stay the same.
+    activateWindow();
 }
 
 void Form::commitFocusedCell()
@@ -207,10 +241,27 @@ void Form::resizeEvent(QResizeEvent *event)
         m_sizeCheck.start();
 }
 
+void Form::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // Moved as a whole, by its title bar or by the window manager: that is its place from now on.
+    if (m_fixedFrame && isRestingAtDesignedSize() && !m_sizeCheck.isActive())
+        m_restPosition = pos();
+}
+
+bool Form::isRestingAtDesignedSize() const
+{
+    return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() == m_designSize;
+}
+
 void Form::keepDesignedSize()
 {
-    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() != m_designSize)
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        return;
+    if (size() != m_designSize)
         resize(m_designSize);
+    if (pos() != m_restPosition)
+        move(m_restPosition);
 }
 
 void Form::closeEvent(QCloseEvent *event)
@@ -227,7 +278,8 @@ void Form::placeWindowRect()
     // here, still hidden, and moved by the difference before it is first shown.
     RECT placed;
     if (GetWindowRect(reinterpret_cast<HWND>(winId()), &placed))
-        move(pos() + m_designCorner - QPoint(placed.left, placed.top));
+        move(pos() + m_designPosition - QPoint(placed.left, placed.top));
+    m_restPosition = pos();
 }
 
 bool Form::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)

@@ -40,6 +40,12 @@ public:
     ValueCell *enteredCell() const { return m_enteredCell; }
     void setEnteredCell(ValueCell *cell) { m_enteredCell = cell; }
 
+    // Input from the window system reached this window: it holds the keyboard or was clicked, so it is the
+    // active window, also when the window manager gave it the focus without saying so (some do after a
+    // modal box, whatever order they activate windows in). Makes it the active window, with the focus
+    // events that go with it, before the input is handled.
+    void noticeWindowSystemInput();
+
 signals:
     void closed();
 
@@ -51,6 +57,8 @@ protected:
 
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
 #endif
@@ -60,12 +68,14 @@ private:
     static QString storedLayoutPath(const QString &className);
     // A press on a passive control, such as a bit square, commits the cell that holds the window's focus.
     void commitFocusedCell();
-    // A fixed frame that a window manager still let the user drag goes back to its designed size.
+    // A fixed frame that a window manager still let the user drag goes back to its designed size, and to
+    // where it stood before the drag: a drag of a left or top edge moves the corner as it resizes.
     void keepDesignedSize();
 #ifdef Q_OS_WIN
     // Puts the window rectangle's corner, as Windows reports it, at the designed place.
     void placeWindowRect();
 #endif
+    bool isRestingAtDesignedSize() const;
     void applyWindowEntry(const vz::LayoutEntry &entry);
     QWidget *createControl(const vz::LayoutEntry &entry);
     Handler handler(const vz::LayoutEntry &entry, std::string_view key);
@@ -75,7 +85,9 @@ private:
     Handler m_onCreate;
     bool m_fixedFrame = false;
     QSize m_designSize;
-    QPoint m_designCorner;
+    QPoint m_designPosition;
+    bool m_placementChecked = false;  // the window manager's first placement was looked at
+    QPoint m_restPosition;  // the frame's corner when it last stood in its designed size
     QTimer m_sizeCheck;
     QPointer<ValueCell> m_enteredCell;
 };

@@ -1,0 +1,82 @@
+#!/usr/bin/python3
+"""The main window's frame has no sizing border: no drag of its edges or corners, nor the window manager's
+own resize drag, leaves the window resized or moved. Prints where each drag left the window."""
+
+from xsession import Program, SessionTestCase, holds_for, main, wait_until
+
+DESIGNED_FRAME_CORNER = (362, 101)
+DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
+# How far each drag pulls, in steps a user's hand would make.
+DRAG_STEPS = 5
+STEP = (20, 12)
+GRIPS = ("right edge", "bottom edge", "bottom-right corner", "left edge", "bottom-left corner",
+         "Alt + right-button drag", "Alt + middle-button drag")
+
+
+class FixedFrameTest(SessionTestCase):
+
+    def frame_corner_and_size(self, program):
+        session = program.session
+        x, y, width, height = session.client_geometry(program.window)
+        left, _, top, _ = session.frame_extents(program.window)
+        return (x - left, y - top), (width, height)
+
+    def drag(self, session, start, direction, button=1, modifier=None):
+        x, y = start
+        if modifier:
+            session.xdotool("keydown", modifier)
+        try:
+            session.xdotool("mousemove", x, y, "mousedown", button)
+            for step in range(1, DRAG_STEPS + 1):
+                session.xdotool("mousemove", x + direction[0] * STEP[0] * step, y + direction[1] * STEP[1] * step)
+            session.xdotool("mouseup", button)
+        finally:
+            if modifier:
+                session.xdotool("keyup", modifier)
+        session.park_pointer()
+
+    def test_no_drag_resizes_or_moves_the_window(self):
+        program = None
+
+        def grips():
+            session = program.session
+            x, y, width, height = session.client_geometry(program.window)
+            left, right, top, bottom = session.frame_extents(program.window)
+            outer_right, outer_bottom = x + width + right - 1, y + height + bottom - 1
+            middle_x, middle_y = x + width // 2, y + height // 2
+            return {
+                "right edge": ((outer_right, middle_y), (1, 0), 1, None),
+                "bottom edge": ((middle_x, outer_bottom), (0, 1), 1, None),
+                "bottom-right corner": ((outer_right, outer_bottom), (1, 1), 1, None),
+                "left edge": ((x - left, middle_y), (-1, 0), 1, None),
+                "bottom-left corner": ((x - left, outer_bottom), (-1, 1), 1, None),
+                "Alt + right-button drag": ((x + width - 40, y + height - 40), (1, 1), 3, "alt"),
+                "Alt + middle-button drag": ((x + width - 40, y + height - 40), (1, 1), 2, "alt"),
+            }
+
+        for name in GRIPS:
+            with self.subTest(drag=name):
+                # Each drag starts from the window as it opens, also after one that failed.
+                if program is None or self.frame_corner_and_size(program) != (DESIGNED_FRAME_CORNER,
+                                                                              DESIGNED_CLIENT):
+                    if program is not None:
+                        program.stop()
+                    program = self.start_program()
+                    self.wait_for_startup_picture(program)
+                session = program.session
+                start, direction, button, modifier = grips()[name]
+                self.drag(session, start, direction, button, modifier)
+                program.settle()
+                print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
+                      flush=True)
+                # A window manager that lets the drag through sees the window go back at once.
+                wait_until(lambda: self.frame_corner_and_size(program) == (DESIGNED_FRAME_CORNER, DESIGNED_CLIENT),
+                           f"the window back at {DESIGNED_FRAME_CORNER} in {DESIGNED_CLIENT} after the {name}")
+                holds_for(lambda: self.frame_corner_and_size(program), (DESIGNED_FRAME_CORNER, DESIGNED_CLIENT),
+                          f"the window's place and size after the {name}", settle=program.settle)
+                # A menu or mode the drag left open would swallow the next drag.
+                session.key("Escape")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,31 @@
+#!/usr/bin/python3
+"""On a screen too small for it the main window still opens at its designed place, partly off the screen,
+in its designed size."""
+
+from xsession import Program, SessionTestCase, XSession, main
+
+DESIGNED_FRAME_CORNER = (362, 101)
+DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
+SMALL_SCREEN = (1024, 768)
+
+
+class SmallScreenTest(SessionTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession(screen=SMALL_SCREEN).__enter__()
+
+    def test_opens_at_its_designed_place_partly_off_the_screen(self):
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        session = program.session
+        x, y, width, height = session.client_geometry(program.window)
+        left, _, top, _ = session.frame_extents(program.window)
+        print(f"  {session.window_manager}: frame corner {(x - left, y - top)}, client {(width, height)}",
+              flush=True)
+        self.assertEqual((width, height), DESIGNED_CLIENT, "client area")
+        self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER, "frame corner")
+
+
+if __name__ == "__main__":
+    main()
