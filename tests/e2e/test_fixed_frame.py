@@ -10,7 +10,13 @@ DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
 DRAG_STEPS = 5
 STEP = (20, 12)
 GRIPS = ("right edge", "bottom edge", "bottom-right corner", "left edge", "bottom-left corner",
-         "Alt + right-button drag", "Alt + middle-button drag")
+         "modifier + right-button drag", "modifier + middle-button drag")
+# The key that turns a drag anywhere on a window into the window manager's move or resize: Alt, but Meta
+# (the Windows key) for KDE's.
+WINDOW_ACTION_KEY = {"kwin": "super"}
+# Fluxbox sizes a window only by the grips of its bottom handle and Alt + right-button; its one-pixel border
+# is a move handle like the title bar, and a move by either is a new place the program keeps.
+MOVING_BORDERS = {"fluxbox": {"right edge", "bottom edge", "left edge"}}
 
 
 class FixedFrameTest(SessionTestCase):
@@ -42,6 +48,7 @@ class FixedFrameTest(SessionTestCase):
             session = program.session
             x, y, width, height = session.client_geometry(program.window)
             left, right, top, bottom = session.frame_extents(program.window)
+            modifier = WINDOW_ACTION_KEY.get(session.window_manager, "alt")
             outer_right, outer_bottom = x + width + right - 1, y + height + bottom - 1
             middle_x, middle_y = x + width // 2, y + height // 2
             return {
@@ -50,8 +57,8 @@ class FixedFrameTest(SessionTestCase):
                 "bottom-right corner": ((outer_right, outer_bottom), (1, 1), 1, None),
                 "left edge": ((x - left, middle_y), (-1, 0), 1, None),
                 "bottom-left corner": ((x - left, outer_bottom), (-1, 1), 1, None),
-                "Alt + right-button drag": ((x + width - 40, y + height - 40), (1, 1), 3, "alt"),
-                "Alt + middle-button drag": ((x + width - 40, y + height - 40), (1, 1), 2, "alt"),
+                "modifier + right-button drag": ((x + width - 40, y + height - 40), (1, 1), 3, modifier),
+                "modifier + middle-button drag": ((x + width - 40, y + height - 40), (1, 1), 2, modifier),
             }
 
         for name in GRIPS:
@@ -69,11 +76,20 @@ class FixedFrameTest(SessionTestCase):
                 program.settle()
                 print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
                       flush=True)
+                if name in MOVING_BORDERS.get(session.window_manager, ()):
+                    # Moved as a whole: the size stays, and so does the new place.
+                    moved_to = self.frame_corner_and_size(program)[0]
+                    holds_for(lambda: self.frame_corner_and_size(program), (moved_to, DESIGNED_CLIENT),
+                              f"the window's size after the {name} moved it", settle=program.settle)
+                    session.key("Escape")
+                    continue
                 # A window manager that lets the drag through sees the window go back at once.
                 wait_until(lambda: self.frame_corner_and_size(program) == (DESIGNED_FRAME_CORNER, DESIGNED_CLIENT),
                            f"the window back at {DESIGNED_FRAME_CORNER} in {DESIGNED_CLIENT} after the {name}")
                 holds_for(lambda: self.frame_corner_and_size(program), (DESIGNED_FRAME_CORNER, DESIGNED_CLIENT),
                           f"the window's place and size after the {name}", settle=program.settle)
+                print(f"  {session.window_manager}: {name}: back at {self.frame_corner_and_size(program)}",
+                      flush=True)
                 # A menu or mode the drag left open would swallow the next drag.
                 session.key("Escape")
 

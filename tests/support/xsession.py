@@ -214,6 +214,8 @@ class WindowManager(NamedTuple):
     # What else must hold before it manages windows as it should, once it has announced itself: a
     # function of the session returning true, or None.
     ready: object = None
+    # Variables added to its environment, or None.
+    env: object = None
 
 
 # Another window manager is one entry more: its command, the name it announces itself with, and what else
@@ -224,8 +226,10 @@ WINDOW_MANAGERS = {
     # come from xfconfd, which the session bus starts on demand.
     "xfwm4": WindowManager(("xfwm4", "--compositor=off", "--sm-client-disable"), "Xfwm4", "xfwm4",
                            needs_session_bus=True),
-    # GNOME's classic window manager; it reads its settings through GSettings.
-    "metacity": WindowManager(("metacity", "--replace", "--sm-disable"), "Metacity", "metacity",
+    # GNOME's classic window manager; it reads its settings through GSettings. Its compositor is left off:
+    # under Xvfb it at times never shows a newly mapped window's first paint (the window's own pixels,
+    # read back from it, are right while the screen stays black), which is not the program's to mend.
+    "metacity": WindowManager(("metacity", "--replace", "--sm-disable", "--no-composite"), "Metacity", "metacity",
                               needs_session_bus=True),
     # GNOME's window manager in its X11 mode.
     "mutter": WindowManager(("mutter", "--x11", "--replace", "--sm-disable"), "Mutter", "mutter",
@@ -233,6 +237,9 @@ WINDOW_MANAGERS = {
     # IceWM names its version after its name.
     "icewm": WindowManager(("icewm",), "IceWM", "icewm"),
     "fluxbox": WindowManager(("fluxbox",), "Fluxbox", "fluxbox"),
+    # KDE's window manager, with its compositor off as for metacity.
+    "kwin": WindowManager(("kwin_x11", "--replace"), "KWin", "kwin-x11", needs_session_bus=True,
+                          env={"KWIN_COMPOSE": "N"}),
 }
 DEFAULT_WINDOW_MANAGER = "openbox"
 # Names the window manager for a whole test run, e.g. VZ_TEST_WINDOW_MANAGER=xfwm4.
@@ -392,13 +399,16 @@ class _XConnection:
         self._xlib.XDestroyWindow(self._display, window)
         self._xlib.XSync(self._display, 0)
 
-    def image(self, x, y, width, height):
-        """The screen's pixels in the given rectangle, which must lie on the screen, as an Image."""
+    def image(self, x, y, width, height, window=None):
+        """The screen's pixels in the given rectangle, which must lie on the screen, as an Image; or, given
+        a window, the window's own pixels in a rectangle of it (what it drew, before any compositor)."""
         all_planes = ctypes.c_ulong(-1).value
         z_pixmap = 2
-        found = self._xlib.XGetImage(self._display, self._root, x, y, width, height, all_planes, z_pixmap)
+        found = self._xlib.XGetImage(self._display, window or self._root, x, y, width, height, all_planes,
+                                     z_pixmap)
         if not found:
-            raise E2EError(f"cannot read the screen's {width}x{height} pixels at ({x}, {y})")
+            raise E2EError(f"cannot read the {width}x{height} pixels at ({x}, {y}) of "
+                           f"{f'window 0x{window:x}' if window else 'the screen'}")
         image = found.contents
         try:
             data = ctypes.string_at(image.data, image.bytes_per_line * image.height)
@@ -601,7 +611,8 @@ class XSession:
         wm = WINDOW_MANAGERS[self.window_manager]
         if shutil.which(wm.argv[0]) is None:
             raise E2EError(f"{wm.argv[0]} not found (Debian package {wm.package})")
-        process = self.spawn(list(wm.argv), log=f"{self.window_manager}.log")
+        process = self.spawn(list(wm.argv), env={**self.env, **(wm.env or {})},
+                             log=f"{self.window_manager}.log")
 
         def announced():
             if process.poll() is not None:
@@ -747,6 +758,11 @@ class XSession:
         if x1 <= x0 or y1 <= y0:
             raise E2EError(f"the region {region} lies off the {width}x{height} screen")
         return self._connection().image(x0, y0, x1 - x0, y1 - y0)
+
+    def window_image(self, window, region):
+        """What `window` itself holds in `region` = (x, y, width, height) of it, in its own coordinates:
+        under a compositor this can differ from the screen when the compositor did not show a paint."""
+        return self._connection().image(*region, window=window)
 
     def round_trip(self):
         """Returns once the X server has handled every request sent to it before, input included."""
@@ -925,7 +941,19 @@ class Program:
         except E2EError as error:
             details = ", ".join(f"({x}, {y}) is {seen[(x, y)]}, expected {colour}"
                                 for (x, y), colour in sorted(expected.items()) if seen[(x, y)] != colour)
-            raise E2EError(f"{error}: {details}") from None
+            raise E2EError(f"{error}: {details}{self._own_pixels_note(expected)}") from None
+
+    def _own_pixels_note(self, expected):
+        """For a failure message: whether the window itself holds the expected colours, which tells a
+        program that did not paint from a compositor that did not show its paint."""
+        try:
+            own = {point: self.session.window_image(self.window, (*point, 1, 1)).pixel(0, 0)
+                   for point in expected}
+        except E2EError:
+            return ""
+        if own == expected:
+            return " (the window itself holds the expected colours: the screen does not show its paint)"
+        return "; the window itself holds " + ", ".join(f"{own[point]} at {point}" for point in sorted(own))
 
     def wait_for_error_box(self):
         """Waits for the error box to open and take the keyboard focus; fails unless it is the only one."""
