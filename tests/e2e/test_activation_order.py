@@ -28,8 +28,12 @@ class ActivationWhileBoxOpenTest(SessionTestCase):
             # Straight to the X server, as a window manager that hands the focus over itself.
             program.session.xdotool("windowfocus", str(program.window))
 
-        for how in (by_click, by_window_manager_request, by_title_bar_click, by_input_focus):
-            with self.subTest(how=how.__name__):
+        # Each way, with the keyboard handed to the box for OK; the click also with Enter pressed wherever the
+        # window manager and the program leave the keyboard, as a user would.
+        ways = [(how, True) for how in (by_click, by_window_manager_request, by_title_bar_click, by_input_focus)]
+        ways.append((by_click, False))
+        for how, to_the_box in ways:
+            with self.subTest(how=how.__name__, keyboard_to_the_box=to_the_box):
                 program = self.start_program()
                 try:
                     self.wait_for_startup_picture(program)
@@ -40,8 +44,10 @@ class ActivationWhileBoxOpenTest(SessionTestCase):
                     box = program.wait_for_error_box()
                     how(program)
                     program.settle()
-                    # The keyboard goes to the box, as the program asks and the user sees, and OK is chosen.
-                    session.xdotool("windowfocus", str(box))
+                    if to_the_box:
+                        # The keyboard goes to the box, as the program asks and the user sees.
+                        session.xdotool("windowfocus", str(box))
+                    # OK is chosen.
                     session.key("Return")
                     program.wait_box_closed()
                     program.expect_no_other_window()
