@@ -10,7 +10,11 @@ DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
 DRAG_STEPS = 5
 STEP = (20, 12)
 GRIPS = ("right edge", "bottom edge", "bottom-right corner", "left edge", "bottom-left corner",
-         "modifier + right-button drag", "modifier + middle-button drag")
+         "modifier + right-button drag", "modifier + middle-button drag", "keyboard resize")
+# _NET_WM_MOVERESIZE's keyboard sizing, which the Resize entry of a window menu starts; the arrow keys then
+# size the window, and Return ends it.
+MOVERESIZE_SIZE_KEYBOARD = 9
+KEYBOARD_STEPS = 5
 # The key that turns a drag anywhere on a window into the window manager's move or resize: Alt, but Meta
 # (the Windows key) for KDE's.
 WINDOW_ACTION_KEY = {"kwin": "super"}
@@ -39,6 +43,18 @@ class FixedFrameTest(SessionTestCase):
         finally:
             if modifier:
                 session.xdotool("keyup", modifier)
+        session.park_pointer()
+
+    def resize_by_keyboard(self, program):
+        session = program.session
+        x, y, width, height = session.client_geometry(program.window)
+        source_application = 1
+        session.ask_window_manager(program.window, "_NET_WM_MOVERESIZE", x + width // 2, y + height // 2,
+                                   MOVERESIZE_SIZE_KEYBOARD, 0, source_application)
+        program.settle()
+        for _ in range(KEYBOARD_STEPS):
+            session.key("Right", "Down")
+        session.key("Return")
         session.park_pointer()
 
     def test_no_drag_resizes_or_moves_the_window(self):
@@ -71,8 +87,11 @@ class FixedFrameTest(SessionTestCase):
                     program = self.start_program()
                     self.wait_for_startup_picture(program)
                 session = program.session
-                start, direction, button, modifier = grips()[name]
-                self.drag(session, start, direction, button, modifier)
+                if name == "keyboard resize":
+                    self.resize_by_keyboard(program)
+                else:
+                    start, direction, button, modifier = grips()[name]
+                    self.drag(session, start, direction, button, modifier)
                 program.settle()
                 print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
                       flush=True)

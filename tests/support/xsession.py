@@ -387,6 +387,22 @@ class _XConnection:
                 return False
             select.select([self._xlib.XConnectionNumber(self._display)], [], [], left)
 
+    def ask_window_manager(self, window, message, data):
+        """Sends the window manager an EWMH request about `window`: the client message `message` with up
+        to five longs of data, to the root window, as a pager or the client itself does."""
+        substructure_redirect = 1 << 20
+        event = _XEvent()
+        request = event.xclient
+        request.type = self._CLIENT_MESSAGE
+        request.window = window
+        request.message_type = self._xlib.XInternAtom(self._display, message.encode(), 0)
+        request.format = 32
+        for index, value in enumerate(data):
+            request.data[index] = value
+        self._xlib.XSendEvent(self._display, self._root, 0, substructure_redirect | self._SUBSTRUCTURE_NOTIFY,
+                              ctypes.byref(event))
+        self._xlib.XSync(self._display, 0)
+
     def map_window(self, title):
         """Creates and maps a small top-level window of the test's own; returns its id."""
         window = self._xlib.XCreateSimpleWindow(self._display, self._root, 0, 0, 64, 64, 0, 0, 0)
@@ -777,6 +793,10 @@ class XSession:
         for _ in range(turns):
             if not connection.ping(window, STEP_TIMEOUT):
                 raise E2EError(f"window 0x{window:x} did not answer a ping within {STEP_TIMEOUT:.0f} s")
+
+    def ask_window_manager(self, window, message, *data):
+        """An EWMH request to the window manager about `window`, such as _NET_WM_MOVERESIZE."""
+        self._connection().ask_window_manager(window, message, data)
 
     def _connection(self):
         if self._x is None:
