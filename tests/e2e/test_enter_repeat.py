@@ -116,6 +116,32 @@ class EnterRepeatTest(SessionTestCase):
                 program.wait_for_pixels({cell_fill_point(cell): grey(240), square_centre(cell): WHITE},
                                         f"Edit{cell} unchanged after the box")
 
+    def test_an_enter_whose_release_went_to_another_window_does_not_count_as_held(self):
+        # The Enter that chooses OK closes the box on its press; its release can reach another window
+        # before the window manager hands the main window the keyboard. The next Enter is a new press.
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        session = self.session
+        cell = 5
+        program.click_client(*cell_centre(cell))
+        session.type_text("abc")
+        session.key("Return")
+        box = program.wait_for_error_box()
+        session.xdotool("windowfocus", box)
+        session.xdotool("keydown", "Return")
+        program.wait_box_closed()
+        # Released over the root window, which takes no keys, while it has the keyboard for a moment.
+        session.park_pointer()
+        session.xdotool("windowfocus", session.root_window, "keyup", "Return", "windowfocus", program.window)
+        program.expect_no_other_window()
+        # The failed cell is entered again with its text: a level typed in its place, Enter commits.
+        session.key("ctrl+a")
+        session.type_text("9")
+        session.key("Return")
+        program.wait_for_pixels({cell_fill_point(cell): grey(9), square_centre(cell): BLACK},
+                                f"Edit{cell} committed by the next Enter")
+        program.expect_no_other_window()
+
 
 if __name__ == "__main__":
     main()

@@ -344,6 +344,7 @@ class _XConnection:
         if not self._display:
             raise E2EError(f"cannot connect to the X server {display}")
         self._root = xlib.XDefaultRootWindow(self._display)
+        self.root = self._root
         self._wm_protocols = xlib.XInternAtom(self._display, b"WM_PROTOCOLS", 0)
         self._ping = xlib.XInternAtom(self._display, b"_NET_WM_PING", 0)
         # Answers are sent to the root window for its substructure listeners.
@@ -793,6 +794,10 @@ class XSession:
         for _ in range(turns):
             if not connection.ping(window, STEP_TIMEOUT):
                 raise E2EError(f"window 0x{window:x} did not answer a ping within {STEP_TIMEOUT:.0f} s")
+
+    @property
+    def root_window(self):
+        return self._connection().root
 
     def ask_window_manager(self, window, message, *data):
         """An EWMH request to the window manager about `window`, such as _NET_WM_MOVERESIZE."""

@@ -157,6 +157,8 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
+    if (m_focusWatcher)
+        removeNativeEventFilter(m_focusWatcher.get());
     // The windows go before the application object they belong to.
     m_otherForms.clear();
     m_mainForm.reset();
@@ -172,6 +174,10 @@ QString Application::programTitle()
 void Application::initialize()
 {
     requestPressOnlyKeyRepeat();
+    if (!m_focusWatcher) {
+        m_focusWatcher = std::make_unique<KeyboardFocusWatcher>([this] { forgetReleasedKeys(); });
+        installNativeEventFilter(m_focusWatcher.get());
+    }
     m_initialized = true;
     setWindowIcon(programWindowIcon());
     // Screen readers ask for the controls' interfaces when they need them; none is made now.
@@ -230,9 +236,11 @@ void Application::showEscapedError(const std::optional<std::string> &message)
 void Application::trackKey(const QEvent &event)
 {
     switch (event.type()) {
-    case QEvent::KeyPress:
-        m_keysDown.insert(static_cast<const QKeyEvent &>(event).key());
+    case QEvent::KeyPress: {
+        const auto &key = static_cast<const QKeyEvent &>(event);
+        m_keysDown.insert(key.key(), key.nativeScanCode());
         break;
+    }
     case QEvent::KeyRelease:
         if (!static_cast<const QKeyEvent &>(event).isAutoRepeat())
             m_keysDown.remove(static_cast<const QKeyEvent &>(event).key());
@@ -245,6 +253,21 @@ void Application::trackKey(const QEvent &event)
     default:
         break;
     }
+}
+
+void Application::forgetReleasedKeys()
+{
+    // Such as the Enter that closed the error box, let go before the window manager handed the keyboard
+    // to the main window: otherwise its next real press would count as held, and commit nothing.
+    if (m_keysDown.isEmpty())
+        return;
+    const std::optional<KeyCodeSet> down = keyCodesDownNow();
+    if (!down)
+        return;
+    m_keysDown.removeIf([&down](const QHash<int, quint32>::iterator entry) {
+        const quint32 code = entry.value();
+        return code != 0 && code < down->size() && !down->test(code);
+    });
 }
 
 bool Application::isHeldKeyPress(const QKeyEvent &event) const

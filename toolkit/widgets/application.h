@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QApplication>
-#include <QSet>
+#include <QHash>
 
 #include <functional>
 #include <memory>
@@ -10,6 +10,7 @@
 #include <vector>
 
 class Form;
+class KeyboardFocusWatcher;
 class QKeyEvent;
 
 // The application object: start-up, the event loop, and the one place that shows every error escaping an
@@ -97,6 +98,8 @@ private:
     void adopt(std::unique_ptr<Form> form);
     // Keeps track of the keys held down, for isHeldKeyPress().
     void trackKey(const QEvent &event);
+    // Forgets the keys that are no longer down: their releases went to another window.
+    void forgetReleasedKeys();
 
     std::unique_ptr<Form> m_mainForm;
     std::vector<std::unique_ptr<Form>> m_otherForms;
@@ -106,7 +109,8 @@ private:
     bool m_handlingError = false;
     bool m_errorMessagesOff = false;
     bool m_terminateRequested = false;
-    QSet<int> m_keysDown;                        // pressed, not released yet
+    QHash<int, quint32> m_keysDown;              // pressed, not released yet: key → native scan code
+    std::unique_ptr<KeyboardFocusWatcher> m_focusWatcher;
     const QKeyEvent *m_heldKeyPress = nullptr;  // the press being delivered, when its key was down already
     const QEvent *m_keyEventInDelivery = nullptr;
 };
