@@ -216,6 +216,8 @@ class WindowManager(NamedTuple):
     ready: object = None
     # Variables added to its environment, or None.
     env: object = None
+    # Files written into its home folder before it starts, relative path → text, or None.
+    home_files: object = None
 
 
 # Another window manager is one entry more: its command, the name it announces itself with, and what else
@@ -236,7 +238,9 @@ WINDOW_MANAGERS = {
                             needs_session_bus=True),
     # IceWM names its version after its name.
     "icewm": WindowManager(("icewm",), "IceWM", "icewm"),
-    "fluxbox": WindowManager(("fluxbox",), "Fluxbox", "fluxbox"),
+    # Debian's default style would have it set a wallpaper with fbsetbg, which finds no tool for it here
+    # and opens an xmessage window that takes the focus at some point of the test.
+    "fluxbox": WindowManager(("fluxbox",), "Fluxbox", "fluxbox", home_files={".fluxbox/overlay": "background: none\n"}),
     # KDE's window manager, with its compositor off as for metacity.
     "kwin": WindowManager(("kwin_x11", "--replace"), "KWin", "kwin-x11", needs_session_bus=True,
                           env={"KWIN_COMPOSE": "N"}),
@@ -628,7 +632,15 @@ class XSession:
         wm = WINDOW_MANAGERS[self.window_manager]
         if shutil.which(wm.argv[0]) is None:
             raise E2EError(f"{wm.argv[0]} not found (Debian package {wm.package})")
-        process = self.spawn(list(wm.argv), env={**self.env, **(wm.env or {})},
+        # A home of its own: the user's settings stay out, and it writes none of its own there.
+        home = os.path.join(self.tmpdir, "home")
+        for name, text in (wm.home_files or {}).items():
+            path = os.path.join(home, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as out:
+                out.write(text)
+        os.makedirs(home, exist_ok=True)
+        process = self.spawn(list(wm.argv), env={**self.env, "HOME": home, **(wm.env or {})},
                              log=f"{self.window_manager}.log")
 
         def announced():
