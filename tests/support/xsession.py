@@ -240,7 +240,8 @@ WINDOW_MANAGERS = {
     "icewm": WindowManager(("icewm",), "IceWM", "icewm"),
     # Debian's default style would have it set a wallpaper with fbsetbg, which finds no tool for it here
     # and opens an xmessage window that takes the focus at some point of the test.
-    "fluxbox": WindowManager(("fluxbox",), "Fluxbox", "fluxbox", home_files={".fluxbox/overlay": "background: none\n"}),
+    "fluxbox": WindowManager(("fluxbox",), "Fluxbox", "fluxbox",
+                             home_files={".fluxbox/overlay": "background: none\n"}),
     # KDE's window manager, with its compositor off as for metacity.
     "kwin": WindowManager(("kwin_x11", "--replace"), "KWin", "kwin-x11", needs_session_bus=True,
                           env={"KWIN_COMPOSE": "N"}),
@@ -347,12 +348,11 @@ class _XConnection:
                     os.environ["XAUTHORITY"] = before
         if not self._display:
             raise E2EError(f"cannot connect to the X server {display}")
-        self._root = xlib.XDefaultRootWindow(self._display)
-        self.root = self._root
+        self.root = xlib.XDefaultRootWindow(self._display)
         self._wm_protocols = xlib.XInternAtom(self._display, b"WM_PROTOCOLS", 0)
         self._ping = xlib.XInternAtom(self._display, b"_NET_WM_PING", 0)
         # Answers are sent to the root window for its substructure listeners.
-        xlib.XSelectInput(self._display, self._root, self._STRUCTURE_NOTIFY | self._SUBSTRUCTURE_NOTIFY)
+        xlib.XSelectInput(self._display, self.root, self._STRUCTURE_NOTIFY | self._SUBSTRUCTURE_NOTIFY)
         xlib.XSync(self._display, 0)
         self._token = 0
 
@@ -384,7 +384,7 @@ class _XConnection:
             while self._xlib.XPending(self._display):
                 self._xlib.XNextEvent(self._display, ctypes.byref(event))
                 answer = event.xclient
-                if (event.type == self._CLIENT_MESSAGE and answer.window == self._root and
+                if (event.type == self._CLIENT_MESSAGE and answer.window == self.root and
                         answer.data[0] == self._ping and answer.data[3] == self._token):
                     return True
             left = deadline - time.monotonic()
@@ -404,13 +404,13 @@ class _XConnection:
         request.format = 32
         for index, value in enumerate(data):
             request.data[index] = value
-        self._xlib.XSendEvent(self._display, self._root, 0, substructure_redirect | self._SUBSTRUCTURE_NOTIFY,
+        self._xlib.XSendEvent(self._display, self.root, 0, substructure_redirect | self._SUBSTRUCTURE_NOTIFY,
                               ctypes.byref(event))
         self._xlib.XSync(self._display, 0)
 
     def map_window(self, title):
         """Creates and maps a small top-level window of the test's own; returns its id."""
-        window = self._xlib.XCreateSimpleWindow(self._display, self._root, 0, 0, 64, 64, 0, 0, 0)
+        window = self._xlib.XCreateSimpleWindow(self._display, self.root, 0, 0, 64, 64, 0, 0, 0)
         self._xlib.XStoreName(self._display, window, title.encode())
         self._xlib.XMapWindow(self._display, window)
         self._xlib.XSync(self._display, 0)
@@ -425,7 +425,7 @@ class _XConnection:
         a window, the window's own pixels in a rectangle of it (what it drew, before any compositor)."""
         all_planes = ctypes.c_ulong(-1).value
         z_pixmap = 2
-        found = self._xlib.XGetImage(self._display, window or self._root, x, y, width, height, all_planes,
+        found = self._xlib.XGetImage(self._display, window or self.root, x, y, width, height, all_planes,
                                      z_pixmap)
         if not found:
             raise E2EError(f"cannot read the {width}x{height} pixels at ({x}, {y}) of "
@@ -634,12 +634,12 @@ class XSession:
             raise E2EError(f"{wm.argv[0]} not found (Debian package {wm.package})")
         # A home of its own: the user's settings stay out, and it writes none of its own there.
         home = os.path.join(self.tmpdir, "home")
+        os.makedirs(home)
         for name, text in (wm.home_files or {}).items():
             path = os.path.join(home, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as out:
                 out.write(text)
-        os.makedirs(home, exist_ok=True)
         process = self.spawn(list(wm.argv), env={**self.env, "HOME": home, **(wm.env or {})},
                              log=f"{self.window_manager}.log")
 

@@ -1,5 +1,7 @@
 #include "keyrepeat.h"
 
+#include "errorguard.h"
+
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>
 
@@ -11,9 +13,7 @@
 
 #include <cstdlib>
 #include <memory>
-#endif
 
-#ifdef VZ_HAVE_XCB_XKB
 namespace {
 
 xcb_connection_t *x11Connection()
@@ -68,7 +68,7 @@ bool KeyboardFocusWatcher::nativeEventFilter(const QByteArray &eventType, void *
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         constexpr auto sentByClientBit = 0x80;  // set on events that another client sent
         if ((event->response_type & ~sentByClientBit) == XCB_FOCUS_IN && m_regained)
-            m_regained();
+            guarded(m_regained);
     }
 #else
     Q_UNUSED(eventType);
