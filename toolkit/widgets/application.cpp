@@ -157,8 +157,6 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 Application::~Application()
 {
-    if (m_focusWatcher)
-        removeNativeEventFilter(m_focusWatcher.get());
     // The windows go before the application object they belong to.
     m_otherForms.clear();
     m_mainForm.reset();
@@ -174,10 +172,8 @@ QString Application::programTitle()
 void Application::initialize()
 {
     requestPressOnlyKeyRepeat();
-    if (!m_focusWatcher) {
-        m_focusWatcher = std::make_unique<KeyboardFocusWatcher>([this] { forgetReleasedKeys(); });
-        installNativeEventFilter(m_focusWatcher.get());
-    }
+    if (!m_focusWatcher)
+        m_focusWatcher = watchKeyboardFocus([this] { forgetReleasedKeys(); });
     m_initialized = true;
     setWindowIcon(programWindowIcon());
     // Screen readers ask for the controls' interfaces when they need them; none is made now.

@@ -1,9 +1,7 @@
 #include "keyrepeat.h"
 
 #include "errorguard.h"
-
-#include <QGuiApplication>
-#include <qguiapplication_platform.h>
+#include "x11connection.h"
 
 #ifdef VZ_HAVE_XCB_XKB
 // xcb's XKB header names a member "explicit", which C++ reserves.
@@ -12,18 +10,11 @@
 #undef explicit
 
 #include <cstdlib>
-#include <memory>
-
-namespace {
-
-xcb_connection_t *x11Connection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-} // namespace
 #endif
+
+#include <QCoreApplication>
+
+#include <memory>
 
 void requestPressOnlyKeyRepeat()
 {
@@ -67,7 +58,7 @@ bool KeyboardFocusWatcher::nativeEventFilter(const QByteArray &eventType, void *
     if (eventType == "xcb_generic_event_t") {
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
         constexpr auto sentByClientBit = 0x80;  // set on events that another client sent
-        if ((event->response_type & ~sentByClientBit) == XCB_FOCUS_IN && m_regained)
+        if ((event->response_type & ~sentByClientBit) == XCB_FOCUS_IN)
             guarded(m_regained);
     }
 #else
@@ -75,4 +66,18 @@ bool KeyboardFocusWatcher::nativeEventFilter(const QByteArray &eventType, void *
     Q_UNUSED(message);
 #endif
     return false;  // Qt handles the event as usual
+}
+
+std::unique_ptr<KeyboardFocusWatcher> watchKeyboardFocus(std::function<void()> regained)
+{
+#ifdef VZ_HAVE_XCB_XKB
+    if (x11Connection()) {
+        auto watcher = std::make_unique<KeyboardFocusWatcher>(std::move(regained));
+        QCoreApplication::instance()->installNativeEventFilter(watcher.get());
+        return watcher;
+    }
+#else
+    Q_UNUSED(regained);
+#endif
+    return nullptr;  // no other window system loses releases this way: nothing to watch
 }

@@ -4,6 +4,7 @@
 
 #include <bitset>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // Asks the window system to report a held key as repeated presses and one release at the end. On X11 a
@@ -16,9 +17,9 @@ void requestPressOnlyKeyRepeat();
 using KeyCodeSet = std::bitset<256>;
 std::optional<KeyCodeSet> keyCodesDownNow();
 
-// Calls `regained` each time the window system hands the keyboard focus to one of the program's windows
-// (X11). While another window had it, a key let go sent its release there, where the program never sees
-// it: the caller can look again which keys are down. Install it with installNativeEventFilter().
+// Calls `regained` each time the X server hands the keyboard focus to one of the program's windows. While
+// another window had it, a key let go sent its release there, where the program never sees it: the caller
+// can look again which keys are down. It stops watching when destroyed.
 class KeyboardFocusWatcher final : public QAbstractNativeEventFilter
 {
 public:
@@ -29,3 +30,6 @@ public:
 private:
     std::function<void()> m_regained;
 };
+
+// A watcher installed on the running application, on X11; nullptr on other window systems.
+std::unique_ptr<KeyboardFocusWatcher> watchKeyboardFocus(std::function<void()> regained);

@@ -1,12 +1,9 @@
 #include "nativetitle.h"
+#include "x11connection.h"
 
-#include <QGuiApplication>
 #include <QWidget>
-#include <qguiapplication_platform.h>
 
 #if defined(VZ_HAVE_XCB_XKB)
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <cstring>
 #elif defined(Q_OS_WIN)
@@ -31,8 +28,7 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 void clearNativeTitle(QWidget &window)
 {
 #if defined(VZ_HAVE_XCB_XKB)
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t *connection = x11Connection();
     if (!connection)
         return;
     const auto id = xcb_window_t(window.winId());
