@@ -3,6 +3,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-cmake -S "$top" -B "$top/build-release" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$top/build-release" -j"$(nproc)"
-exec "$top/build-release/vedurazaravaza"
+build="$top/build-release"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "$build" -j"$(nproc)"
+# The program's place in a build folder is bin/ (app/CMakeLists.txt).
+exec "$build/bin/vedurazaravaza"

@@ -16,7 +16,7 @@ Only the standard library, libX11 (through ctypes) and command-line tools are us
 manager, dbus-daemon, at-spi-bus-launcher, xdotool, xprop, xwininfo, xset, xev and wmctrl.
 
 CTest puts this folder on PYTHONPATH; to run a script by hand, do the same, e.g.
-    PYTHONPATH=tests/support VZ_TEST_WINDOW_MANAGER=xfwm4 tests/e2e/test_window.py build/vedurazaravaza
+    PYTHONPATH=tests/support VZ_TEST_WINDOW_MANAGER=xfwm4 tests/e2e/test_window.py build-test/bin/vedurazaravaza
 """
 
 import atexit
@@ -895,17 +895,20 @@ class Program:
     """The executable under test, started in a session; its main window is found by process id.
 
     args: extra command-line arguments; env: the environment (the session's when None); wait_active:
-    wait for the window manager to activate the main window, as every interactive test needs."""
+    wait for the window manager to activate the main window, as every interactive test needs;
+    start_timeout: how long the main window may take to be mapped (START_TIMEOUT when None), longer for
+    a command that builds the program before it runs it in its own process (exec)."""
 
     MAIN_TITLE = "Vedurazaravaza"
     CLIENT_WIDTH = 1030
     CLIENT_HEIGHT = 523
 
-    def __init__(self, session, executable, args=(), env=None, wait_active=True):
+    def __init__(self, session, executable, args=(), env=None, wait_active=True, start_timeout=None):
         self.session = session
         self.log_name = f"program-{time.monotonic_ns()}.log"
         self.process = session.spawn([executable, *args], env=env, log=self.log_name)
-        self.window = wait_until(self._find_main_window, "the main window to be mapped", START_TIMEOUT)
+        self.window = wait_until(self._find_main_window, "the main window to be mapped",
+                                 START_TIMEOUT if start_timeout is None else start_timeout)
         if wait_active:
             try:
                 wait_until(lambda: session.active_window() == self.window, "the main window to become active")
