@@ -26,7 +26,7 @@ struct CommitOutcome
 CommitOutcome commitOutcomeForValue(std::int32_t value) noexcept;
 
 // The colours for a cell's text, read exactly as the cell holds it.
-// Raises ConvertError, before anything is decided, when the text is not an integer.
+// Throws ConvertError, before anything is decided, when the text is not an integer.
 CommitOutcome commitOutcome(std::string_view text);
 
 } // namespace vz

@@ -96,7 +96,7 @@ void AccessibleTest::cellsAndSquaresAtStartUp()
     QFETCH(QString, squareDescription);
 
     // The cell stays an editable line of text whose value is its text.
-    ValueCell *cell = m_open->cell(n);
+    EditControl *cell = m_open->cell(n);
     QAccessibleInterface *edit = accessibleOf(cell);
     QVERIFY(edit);
     QCOMPARE(edit->role(), QAccessible::EditableText);
@@ -127,7 +127,7 @@ void AccessibleTest::cellsAndSquaresAtStartUp()
 void AccessibleTest::textInterfaceReadsTheFocusedCell()
 {
     // At start-up Edit1 holds the focus with its whole text selected.
-    ValueCell *cell = m_open->cell(1);
+    EditControl *cell = m_open->cell(1);
     QAccessibleInterface *edit = accessibleOf(cell);
     QVERIFY(edit->state().focused);
     QAccessibleTextInterface *text = edit->textInterface();
@@ -160,7 +160,7 @@ void AccessibleTest::characterBoxesLieWhereTheCellDrawsThem()
 {
     QFETCH(QString, text);
     QFETCH(int, caret);
-    ValueCell *cell = m_open->cell(1);
+    EditControl *cell = m_open->cell(1);
     typeInto(cell, text);
     cell->setCursorPosition(caret);
     cell->repaint();  // a line edit scrolls its text into sight when it paints
@@ -206,7 +206,7 @@ void AccessibleTest::descriptionsFollowEachCommit()
     QFETCH(QString, text);
     QFETCH(QString, cellDescription);
     QFETCH(QString, squareDescription);
-    ValueCell *cell = m_open->cell(n);
+    EditControl *cell = m_open->cell(n);
     const QString name = accessibleOf(cell)->text(QAccessible::Name);
 
     typeInto(cell, text);
@@ -226,7 +226,7 @@ void AccessibleTest::descriptionsFollowEachCommit()
 
 void AccessibleTest::failedCommitChangesNoDescription()
 {
-    ValueCell *cell = m_open->cell(23);
+    EditControl *cell = m_open->cell(23);
     typeInto(cell, QStringLiteral("77"));
     pressAndReleaseEnter(cell);
     QCOMPARE(description(cell), kLevel77);
@@ -244,7 +244,7 @@ void AccessibleTest::failedCommitChangesNoDescription()
 
 void AccessibleTest::typingAloneChangesNoDescription()
 {
-    ValueCell *cell = m_open->cell(1);
+    EditControl *cell = m_open->cell(1);
     typeInto(cell, QStringLiteral("77"));
     QCOMPARE(accessibleOf(cell)->text(QAccessible::Value), QStringLiteral("77"));
     QCOMPARE(description(cell), kLevel240);
@@ -274,8 +274,8 @@ void AccessibleTest::toolTipsTeachWhatTheDescriptionsSay()
     QFETCH(QString, committed);
     QFETCH(QString, cellTip);
     QFETCH(QString, squareTip);
-    ValueCell *cell = m_open->cell(23);
-    BitSquare *square = m_open->square(23);
+    EditControl *cell = m_open->cell(23);
+    ShapeControl *square = m_open->square(23);
     if (!committed.isEmpty()) {
         typeInto(cell, committed);
         pressAndReleaseEnter(cell);
@@ -300,8 +300,8 @@ void AccessibleTest::explanationsKeptOnTheControlsFollowTheirColours()
     // Read, hovered and committed: the name, tooltip and description each control keeps are the texts of
     // its place and of the colour it has now, and nothing else is stored on it.
     for (const int n : {1, 23}) {
-        ValueCell *cell = m_open->cell(n);
-        BitSquare *square = m_open->square(n);
+        EditControl *cell = m_open->cell(n);
+        ShapeControl *square = m_open->square(n);
         typeInto(cell, QStringLiteral("300"));
         pressAndReleaseEnter(cell);
         QVERIFY(!description(cell).isEmpty());

@@ -25,14 +25,14 @@ constexpr double kNsPerSecond = 1e9;
 
 std::unique_ptr<OpenWindow> g_window;
 
-ValueCell *benchCell() { return g_window->cell(45); }
+EditControl *benchCell() { return g_window->cell(45); }
 
 // Enter in a cell holding two levels in turn, odd and even, so the cell and its square both change every
 // time; then both are repainted at once instead of on the next turn of the event loop.
 void commitWithRepaint(benchmark::State &state)
 {
-    ValueCell *cell = benchCell();
-    BitSquare *square = g_window->square(45);
+    EditControl *cell = benchCell();
+    ShapeControl *square = g_window->square(45);
     static const std::array<QString, 2> kLevels = {QStringLiteral("77"), QStringLiteral("78")};
     std::size_t turn = 0;
     for (auto _ : state) {
@@ -105,7 +105,7 @@ const QString &hugeText()
 
 void hugeTextPaste(benchmark::State &state)
 {
-    ValueCell *cell = benchCell();
+    EditControl *cell = benchCell();
     for (auto _ : state) {
         cell->selectAll();
         cell->insert(hugeText());
@@ -118,7 +118,7 @@ BENCHMARK(hugeTextPaste)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void hugeTextCellRepaint(benchmark::State &state)
 {
-    ValueCell *cell = benchCell();
+    EditControl *cell = benchCell();
     cell->setText(hugeText());
     for (auto _ : state) {
         cell->update();
@@ -131,7 +131,7 @@ BENCHMARK(hugeTextCellRepaint)->UseRealTime()->Unit(benchmark::kMillisecond);
 // From the release of Enter to the error box's first painted frame.
 void hugeTextBoxOpen(benchmark::State &state)
 {
-    ValueCell *cell = benchCell();
+    EditControl *cell = benchCell();
     BoxClock clock;
     cell->setText(hugeText());
     for (auto _ : state) {

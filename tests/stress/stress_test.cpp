@@ -289,16 +289,16 @@ private:
 
     Picture currentPicture() const;
     static QString differences(const Picture &now, const Picture &expected);
-    ValueCell *focusedCell() const { return qobject_cast<ValueCell *>(m_window->focusWidget()); }
-    int cellNumber(const ValueCell *cell) const;
+    EditControl *focusedCell() const { return qobject_cast<EditControl *>(m_window->focusWidget()); }
+    int cellNumber(const EditControl *cell) const;
     bool reactivate() const;
-    void putText(ValueCell *cell, const QString &text, bool byInsert) const;
-    void commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &random);
+    void putText(EditControl *cell, const QString &text, bool byInsert) const;
+    void commitBy(Occasion occasion, EditControl *cell, std::mt19937_64 &random);
 
     TVedurazaravaza *m_window = nullptr;
     // Looked up by name once; index 0 is unused so the index is the cell's number.
-    std::array<ValueCell *, TVedurazaravaza::kCellCount + 1> m_cells{};
-    std::array<BitSquare *, TVedurazaravaza::kCellCount + 1> m_squares{};
+    std::array<EditControl *, TVedurazaravaza::kCellCount + 1> m_cells{};
+    std::array<ShapeControl *, TVedurazaravaza::kCellCount + 1> m_squares{};
     std::uint64_t m_seed = 0;
     Tally m_total;
 };
@@ -342,7 +342,7 @@ QString StressTest::differences(const Picture &now, const Picture &expected)
     return text;
 }
 
-int StressTest::cellNumber(const ValueCell *cell) const
+int StressTest::cellNumber(const EditControl *cell) const
 {
     const auto found = std::find(m_cells.begin() + 1, m_cells.end(), cell);
     return found == m_cells.end() ? 0 : int(found - m_cells.begin());
@@ -354,7 +354,7 @@ bool StressTest::reactivate() const
     return QTest::qWaitForWindowActive(m_window, windowDeadlineMs());
 }
 
-void StressTest::putText(ValueCell *cell, const QString &text, bool byInsert) const
+void StressTest::putText(EditControl *cell, const QString &text, bool byInsert) const
 {
     // Both as the program sets a text and as the user's paste over a selection does.
     if (byInsert) {
@@ -365,7 +365,7 @@ void StressTest::putText(ValueCell *cell, const QString &text, bool byInsert) co
     }
 }
 
-void StressTest::commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &random)
+void StressTest::commitBy(Occasion occasion, EditControl *cell, std::mt19937_64 &random)
 {
     const auto anyCell = [&] { return std::uniform_int_distribution<int>(1, TVedurazaravaza::kCellCount)(random); };
     switch (occasion) {
@@ -384,7 +384,7 @@ void StressTest::commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &r
         QTest::keyClick(cell, Qt::Key_Backtab, Qt::ShiftModifier);
         break;
     case Occasion::ClickCell: {
-        ValueCell *target = cell;
+        EditControl *target = cell;
         while (target == cell)
             target = m_cells[std::size_t(anyCell())];
         QTest::mouseClick(target, Qt::LeftButton, {}, kInsideCell);
@@ -394,7 +394,7 @@ void StressTest::commitBy(Occasion occasion, ValueCell *cell, std::mt19937_64 &r
         static constexpr std::array<Qt::MouseButton, 3> kButtons = {Qt::LeftButton, Qt::RightButton,
                                                                     Qt::MiddleButton};
         const Qt::MouseButton button = kButtons[std::uniform_int_distribution<std::size_t>(0, 2)(random)];
-        BitSquare *square = m_squares[std::size_t(anyCell())];
+        ShapeControl *square = m_squares[std::size_t(anyCell())];
         QTest::mousePress(square, button, {}, kInsideSquare);
         QTest::mouseRelease(square, button, {}, kInsideSquare);
         break;
@@ -436,7 +436,7 @@ void StressTest::randomCommitsFollowTheRule()
 
     Picture expected = currentPicture();
     for (int step = 1; step <= commits; ++step) {
-        ValueCell *cell = focusedCell();
+        EditControl *cell = focusedCell();
         const int n = cellNumber(cell);
         const auto [kind, text] = texts.next();
         const bool byInsert = std::uniform_int_distribution<int>(0, 1)(random) == 1;
@@ -549,7 +549,7 @@ void StressTest::everyOccasionWasUsed()
 
 void StressTest::hugeTextGivesOneBoxThatFits()
 {
-    ValueCell *cell = focusedCell();
+    EditControl *cell = focusedCell();
     QVERIFY(cell);
     const vz::Colour colourBefore = cell->colour();
     const QString huge = QString(kHugeTextLength - 1, QLatin1Char('7')) + QLatin1Char('x');
@@ -586,7 +586,7 @@ void StressTest::hugeTextGivesOneBoxThatFits()
 
 void StressTest::closingWithABadTextShowsNoBox()
 {
-    ValueCell *cell = focusedCell();
+    EditControl *cell = focusedCell();
     QVERIFY(cell);
     const Picture before = currentPicture();
     BoxAnswerer boxes;
@@ -599,7 +599,7 @@ void StressTest::closingWithABadTextShowsNoBox()
     QCOMPARE(boxes.count(), 0);
     QVERIFY(!m_window->isVisible());
     auto *app = Application::instance();
-    QVERIFY(app->terminateRequested());
+    QVERIFY(app->errorDisplay().shutdownRequested());
     // Nothing commits any more, on any occasion.
     QVERIFY(!cell->commit());
     drainEvents();
@@ -620,7 +620,7 @@ int main(int argc, char *argv[])
         QTimer::singleShot(0, &app, [&, window] {
             StressTest test(window);
             testResult = QTest::qExec(&test, argc, argv);
-            if (!app.terminateRequested())
+            if (!app.errorDisplay().shutdownRequested())
                 app.terminate();  // a test failed before the window was closed
         });
     });

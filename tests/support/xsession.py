@@ -1146,19 +1146,6 @@ GREEN = (0, 128, 0)
 
 # --- running a test script ----------------------------------------------------------------------------
 
-def known_fault(window_manager, reason):
-    """Skips one test under one window manager, where a fault of the program not fixed yet makes it fail
-    there; `reason` names the fault. Under every other window manager the test runs as usual."""
-    def decorate(test):
-        def run(self, *args, **kwargs):
-            if self.session is not None and self.session.window_manager == window_manager:
-                self.skipTest(f"known fault under {window_manager}: {reason}")
-            return test(self, *args, **kwargs)
-        run.__name__, run.__doc__, run.__qualname__ = test.__name__, test.__doc__, test.__qualname__
-        return run
-    return decorate
-
-
 class SessionTestCase(unittest.TestCase):
     """Test cases sharing one X session per class; the executable comes from the command line, the window
     manager from VZ_TEST_WINDOW_MANAGER."""

@@ -32,6 +32,23 @@ static void PrintTo(const Colour& colour, std::ostream* os)
 
 namespace {
 
+// The keys `entry` sets, as far as `expected` names them, sorted, followed by the first key it sets that
+// `expected` does not name: equal to sorted(expected) exactly when the entry sets those keys and no other.
+std::vector<std::string> keysAgainst(const LayoutEntry& entry, const std::vector<std::string>& expected)
+{
+    std::vector<std::string> found;
+    for (const std::string& key : expected) {
+        if (entry.has(key))
+            found.push_back(key);
+    }
+    std::sort(found.begin(), found.end());
+    const std::vector<std::string_view> known(expected.begin(), expected.end());
+    if (const std::string* other = entry.unknownKey(known))
+        found.push_back(*other);
+    return found;
+}
+
+
 // ---------------------------------------------------------------------------------------------
 // The reader on small pieces of data
 
@@ -65,7 +82,7 @@ TEST(LayoutParse, ReadsWindowThenControlsWithTheirValues)
     EXPECT_EQ(edit.integer("left"), 16);
     EXPECT_FALSE(edit.boolean("autosize"));
     EXPECT_EQ(edit.text("text"), "240");
-    EXPECT_EQ(edit.keys(), (std::vector<std::string>{"autosize", "left", "text"}));
+    EXPECT_EQ(keysAgainst(edit, {"autosize", "left", "text"}), (std::vector<std::string>{"autosize", "left", "text"}));
 
     const LayoutEntry& shape = layout.controls[1];
     EXPECT_EQ(shape.kind(), "shape");
@@ -455,9 +472,9 @@ TEST_F(LayoutMainWindow, WindowEntry)
     const LayoutEntry& window = s_layout->window;
     EXPECT_EQ(window.kind(), "form");
     EXPECT_EQ(window.name(), "Vedurazaravaza");
-    EXPECT_EQ(sorted(window.keys()),
-              sorted({"class", "caption", "left", "top", "clientwidth", "clientheight", "color",
-                      "borderstyle", "oncreate"}));
+    const std::vector<std::string> windowKeys = {"class", "caption", "left", "top", "clientwidth",
+                                                 "clientheight", "color", "borderstyle", "oncreate"};
+    EXPECT_EQ(keysAgainst(window, windowKeys), sorted(windowKeys));
     EXPECT_EQ(window.word("class"), "TVedurazaravaza");
     EXPECT_EQ(window.text("caption"), "Vedurazaravaza");
     EXPECT_EQ(window.integer("left"), 362);
@@ -488,7 +505,7 @@ TEST_F(LayoutMainWindow, ValueCells)
     for (int n = 1; n <= kCells; ++n) {
         SCOPED_TRACE("Edit" + std::to_string(n));
         const LayoutEntry& cell = edit(n);
-        EXPECT_EQ(sorted(cell.keys()), expectedKeys);
+        EXPECT_EQ(keysAgainst(cell, expectedKeys), expectedKeys);
         EXPECT_EQ(cell.integer("left"), kValueGridLeft + kPitch * columnOf(n));
         EXPECT_EQ(cell.integer("top"), cellTop(n));
         EXPECT_EQ(cell.integer("width"), kControlSide);
@@ -507,7 +524,7 @@ TEST_F(LayoutMainWindow, BitSquares)
     for (int n = 1; n <= kCells; ++n) {
         SCOPED_TRACE("Shape" + std::to_string(n));
         const LayoutEntry& square = shape(n);
-        EXPECT_EQ(sorted(square.keys()), expectedKeys);
+        EXPECT_EQ(keysAgainst(square, expectedKeys), expectedKeys);
         EXPECT_EQ(square.integer("left"), kBitGridLeft + kPitch * columnOf(n));
         EXPECT_EQ(square.integer("top"), squareTop(n));
         EXPECT_EQ(square.integer("width"), kControlSide);

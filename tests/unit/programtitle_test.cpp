@@ -9,13 +9,18 @@
 namespace vz {
 namespace {
 
-// One executable path and the error box title it must give: the file name without its
-// folder and without its last extension.
+// The characters that end a folder on Linux, and on Windows.
+constexpr std::string_view kSlash = "/";
+constexpr std::string_view kWindowsSeparators = "\\/:";
+
+// One executable path, the folder separators of its system and the error box title it must give: the
+// file name without its folder and without its last extension.
 struct TitleRow
 {
     const char* name;
     std::string path;
     std::string title;
+    std::string_view separators = kSlash;
 };
 
 void PrintTo(const TitleRow& row, std::ostream* os)
@@ -40,11 +45,13 @@ std::vector<TitleRow> titleRows()
         {"TrailingDot", "/tmp/trailingdot.", "trailingdot"},
         {"HiddenNameIsAllExtension", "/tmp/.hidden", ""},
     };
-#ifdef _WIN32
-    // On Windows the module path uses backslashes.
-    rows.push_back({"BackslashFolders", "D:\\Tools\\grid.view.exe", "grid.view"});
-    rows.push_back({"BackslashFolderWithDot", "C:\\a.b\\noext", "noext"});
-#endif
+    // On Windows the module path uses backslashes, and a drive letter ends with a colon.
+    rows.push_back({"BackslashFolders", "D:\\Tools\\grid.view.exe", "grid.view", kWindowsSeparators});
+    rows.push_back({"BackslashFolderWithDot", "C:\\a.b\\noext", "noext", kWindowsSeparators});
+    rows.push_back({"SlashOnWindows", "C:/Program Files/grid.exe", "grid", kWindowsSeparators});
+    rows.push_back({"DriveRelative", "D:grid.view.exe", "grid.view", kWindowsSeparators});
+    // On Linux a backslash or a colon is part of the file name.
+    rows.push_back({"BackslashInLinuxName", "/opt/a\\b.exe", "a\\b", kSlash});
     return rows;
 }
 
@@ -53,7 +60,7 @@ class ProgramTitleRule : public testing::TestWithParam<TitleRow>
 
 TEST_P(ProgramTitleRule, DropsFolderAndLastExtension)
 {
-    EXPECT_EQ(programTitle(GetParam().path), GetParam().title);
+    EXPECT_EQ(programTitle(GetParam().path, GetParam().separators), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(ProgramTitle, ProgramTitleRule, testing::ValuesIn(titleRows()), rowName);

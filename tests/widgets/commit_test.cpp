@@ -14,7 +14,7 @@ vz::Colour grey(int level) { return vz::Colour::grey(std::uint8_t(level)); }
 class EntryWitness : public QObject
 {
 public:
-    EntryWitness(ValueCell *entered, ValueCell *watched) : m_watched(watched) { entered->installEventFilter(this); }
+    EntryWitness(EditControl *entered, EditControl *watched) : m_watched(watched) { entered->installEventFilter(this); }
     std::optional<vz::Colour> seen;
 
 protected:
@@ -26,7 +26,7 @@ protected:
     }
 
 private:
-    ValueCell *m_watched = nullptr;
+    EditControl *m_watched = nullptr;
 };
 
 } // namespace
@@ -84,7 +84,7 @@ void CommitTest::enterCommitsOnItsRelease()
 {
     QFETCH(int, key);
     QFETCH(Qt::KeyboardModifiers, modifiers);
-    ValueCell *cell = m_open->cell(23);
+    EditControl *cell = m_open->cell(23);
     typeInto(cell, QStringLiteral("77"));
     const vz::Colour before = cell->colour();
 
@@ -140,8 +140,8 @@ void CommitTest::committedTextPaintsCellAndSquare()
 void CommitTest::enterWhosePressWentElsewhereCommitsNothing()
 {
     BoxAnswerer boxes;
-    ValueCell *first = m_open->cell(5);
-    ValueCell *second = m_open->cell(6);
+    EditControl *first = m_open->cell(5);
+    EditControl *second = m_open->cell(6);
     second->setText(kNotANumber);  // set from outside, so leaving it commits nothing
     typeInto(first, QStringLiteral("77"));
 
@@ -159,7 +159,7 @@ void CommitTest::enterWhosePressWentElsewhereCommitsNothing()
 void CommitTest::heldEnterCommitsOnceOnRelease()
 {
     BoxAnswerer boxes;
-    ValueCell *cell = m_open->cell(12);
+    EditControl *cell = m_open->cell(12);
     typeInto(cell, kNotANumber);
     constexpr int kRepeats = 15;
     QTest::simulateEvent(cell, true, Qt::Key_Return, {}, QStringLiteral("\r"), false);
@@ -186,7 +186,7 @@ void CommitTest::focusMoveToAnotherCellCommitsFirst()
 {
     QFETCH(QString, move);
     QFETCH(int, next);
-    ValueCell *left = m_open->cell(5);
+    EditControl *left = m_open->cell(5);
     typeInto(left, QStringLiteral("77"));
     EntryWitness witness(m_open->cell(next), left);
 
@@ -215,7 +215,7 @@ void CommitTest::squarePressCommitsTheFocusedCell_data()
 void CommitTest::squarePressCommitsTheFocusedCell()
 {
     QFETCH(Qt::MouseButton, button);
-    ValueCell *cell = m_open->cell(57);
+    EditControl *cell = m_open->cell(57);
     typeInto(cell, QStringLiteral("7"));
     cell->setSelection(0, 1);
     const vz::Colour shape3 = m_open->square(3)->brushColour();
@@ -232,13 +232,9 @@ void CommitTest::squarePressCommitsTheFocusedCell()
 
 void CommitTest::everyPressOfADoubleClickCommits()
 {
-    int commits = 0;
-    m_open->cell(1)->setOnEditingDone([&] {
-        ++commits;
-        m_open->window()->EditEditingDone(1);
-    });
+    QSignalSpy commits(m_open->cell(1), &EditControl::editingDone);
     // The sequence X11 delivers for a double click: press, release, double click, release.
-    BitSquare *square = m_open->square(40);
+    ShapeControl *square = m_open->square(40);
     const QPointF at(10, 10);
     const QPointF global = square->mapToGlobal(at);
     for (const auto &[type, buttons] : {std::pair{QEvent::MouseButtonPress, Qt::MouseButtons(Qt::LeftButton)},
@@ -248,7 +244,7 @@ void CommitTest::everyPressOfADoubleClickCommits()
         QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(square, &event);
     }
-    QCOMPARE(commits, 2);
+    QCOMPARE(commits.count(), 2);
     QCOMPARE(m_open->focusedCell(), m_open->cell(1));
 }
 
@@ -264,7 +260,7 @@ void CommitTest::noCommitWithoutAnOccasion()
 {
     QFETCH(QString, action);
     BoxAnswerer boxes;
-    ValueCell *cell = m_open->cell(9);
+    EditControl *cell = m_open->cell(9);
     const vz::Colour colour = cell->colour();
     typeInto(cell, kNotANumber);
 
@@ -309,7 +305,7 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
 {
     QFETCH(QString, occasion);
     BoxAnswerer boxes;
-    ValueCell *cell = m_open->cell(5);
+    EditControl *cell = m_open->cell(5);
     // A red cell first, so the test also shows that a failure keeps red as red.
     typeInto(cell, QStringLiteral("300"));
     pressAndReleaseEnter(cell);
@@ -351,7 +347,7 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
 void CommitTest::enterReleaseThatClosedTheBoxCommitsNothing()
 {
     BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
-    ValueCell *cell = m_open->cell(5);
+    EditControl *cell = m_open->cell(5);
     typeInto(cell, kNotANumber);
     pressAndReleaseEnter(cell);
     QCOMPARE(boxes.count(), 1);
@@ -366,7 +362,7 @@ void CommitTest::repeatsOfTheEnterThatClosedTheBoxCommitNothing()
 {
     // OK is chosen by the press of an Enter that the user then holds down.
     BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
-    ValueCell *cell = m_open->cell(5);
+    EditControl *cell = m_open->cell(5);
     typeInto(cell, kNotANumber);
     pressAndReleaseEnter(cell);
     QCOMPARE(boxes.count(), 1);
@@ -390,7 +386,7 @@ void CommitTest::repeatsOfTheEnterThatClosedTheBoxCommitNothing()
 void CommitTest::unchangedBadTextFailsAgainOnEveryOccasion()
 {
     BoxAnswerer boxes;
-    ValueCell *cell = m_open->cell(5);
+    EditControl *cell = m_open->cell(5);
     typeInto(cell, kNotANumber);
     pressAndReleaseEnter(cell);
     m_open->reactivate();
@@ -418,7 +414,7 @@ void CommitTest::inputReachingAnInactiveWindowActivatesIt()
 {
     QFETCH(bool, activatedUnderTheBox);
     QWidget *main = m_open->window();
-    ValueCell *cell = m_open->cell(1);
+    EditControl *cell = m_open->cell(1);
     typeInto(cell, kNotANumber);
     {
         BoxAnswerer boxes;
@@ -445,7 +441,7 @@ void CommitTest::inputReachingAnInactiveWindowActivatesIt()
     QCOMPARE(cell->text(), QStringLiteral("7"));
     QCOMPARE(cell->colour(), grey(7));
     QCOMPARE(m_open->square(1)->brushColour(), vz::kBlack);
-    ValueCell *next = m_open->cell(2);
+    EditControl *next = m_open->cell(2);
     QCOMPARE(m_open->focusedCell(), next);
     QVERIFY(next->hasFocus());
     QCOMPARE(next->selectedText(), next->text());

@@ -85,7 +85,7 @@ void ErrorDisplayTest::escapedErrorShowsOneBox()
     QVERIFY(!ran);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.titles().first(), QStringLiteral("errordisplay_test"));
-    QCOMPARE(boxes.titles().first(), Application::programTitle());
+    QCOMPARE(boxes.titles().first(), ErrorDisplay::title());
     QCOMPARE(boxes.texts().first(), shown + kSentences);
 
     // Something thrown that carries no message shows nothing.
@@ -101,7 +101,7 @@ void ErrorDisplayTest::presenterPutInPlaceShowsTheErrorsInstead()
         RecordingPresenter recorded;
         QVERIFY(!guarded([] { throw std::runtime_error("recorded failure"); }));
         QCOMPARE(recorded.count(), 1);
-        QCOMPARE(recorded.titles().first(), Application::programTitle());
+        QCOMPARE(recorded.titles().first(), ErrorDisplay::title());
         QCOMPARE(recorded.texts().first(), QStringLiteral("recorded failure.") + kSentences);
         QCOMPARE(recorded.parents().first().data(), static_cast<QWidget *>(open.window()));  // over the window
         QVERIFY(!guarded([] { throw 42; }));  // no message, nothing presented

@@ -2,10 +2,10 @@
 
 RecordingPresenter::RecordingPresenter(bool answerOk) : m_answerOk(answerOk)
 {
-    Application::instance()->setErrorPresenter(this);
+    Application::instance()->errorDisplay().setPresenter(this);
 }
 
-RecordingPresenter::~RecordingPresenter() { Application::instance()->setErrorPresenter(nullptr); }
+RecordingPresenter::~RecordingPresenter() { Application::instance()->errorDisplay().setPresenter(nullptr); }
 
 bool RecordingPresenter::present(const QString &title, const QString &text, QWidget *parent)
 {

@@ -21,7 +21,7 @@ protected:
     Handler resolveHandler(std::string_view) override { return {}; }
 };
 
-ValueCell *firstCell(Application &app) { return static_cast<TVedurazaravaza *>(app.mainForm())->cell(1); }
+EditControl *firstCell(Application &app) { return static_cast<TVedurazaravaza *>(app.mainForm())->cell(1); }
 
 } // namespace
 
@@ -47,7 +47,7 @@ int main(int argc, char *argv[])
         startProgram(app);
         // Once the loop runs, the first cell gets a text that is not a number.
         QTimer::singleShot(0, &app, [&] {
-            ValueCell *cell = firstCell(app);
+            EditControl *cell = firstCell(app);
             cell->setText(QStringLiteral("abc"));
             if (situation == "close-with-abc") {
                 app.mainForm()->close();

@@ -109,8 +109,8 @@ void WindowTest::everyControlIsBuiltFromTheLayout()
     for (int n = 1; n <= TVedurazaravaza::kCellCount; ++n) {
         const QString edit = QStringLiteral("Edit%1").arg(n);
         const QString shape = QStringLiteral("Shape%1").arg(n);
-        auto *cell = w->findChild<ValueCell *>(edit);
-        auto *square = w->findChild<BitSquare *>(shape);
+        auto *cell = w->findChild<EditControl *>(edit);
+        auto *square = w->findChild<ShapeControl *>(shape);
         QVERIFY2(cell && square, qPrintable(edit));
         QCOMPARE(cell->geometry(), expectedCellBox(n));
         QCOMPARE(square->geometry(), expectedSquareBox(n));
@@ -259,7 +259,7 @@ void WindowTest::startsInEditOneWithItsTextSelected()
 void WindowTest::leftClickEntrySelectsOnRelease()
 {
     OpenWindow open;
-    ValueCell *cell = open.cell(30);
+    EditControl *cell = open.cell(30);
     const QPoint inside(20, 10);
     for (int entry = 0; entry < 2; ++entry) {  // the rule starts afresh after the cell is left
         QTest::mousePress(cell, Qt::LeftButton, {}, inside);
@@ -278,7 +278,7 @@ void WindowTest::leftClickEntrySelectsOnRelease()
 void WindowTest::otherButtonEntrySelectsAtOnce()
 {
     OpenWindow open;
-    ValueCell *cell = open.cell(44);
+    EditControl *cell = open.cell(44);
     QTest::mousePress(cell, Qt::RightButton, {}, QPoint(20, 10));
     QCOMPARE(open.focusedCell(), cell);
     QCOMPARE(cell->selectedText(), cell->text());
@@ -292,7 +292,7 @@ void WindowTest::otherButtonEntrySelectsAtOnce()
 void WindowTest::returnOfTheFocusKeepsTheSelection()
 {
     OpenWindow open;
-    ValueCell *cell = open.cell(1);
+    EditControl *cell = open.cell(1);
     cell->setSelection(1, 1);
     const QColor highlight = cell->palette().color(QPalette::Active, QPalette::Highlight);
     const auto showsHighlight = [&] {
@@ -317,7 +317,7 @@ void WindowTest::returnOfTheFocusKeepsTheSelection()
 void WindowTest::cellsTakeAnyText()
 {
     OpenWindow open;
-    ValueCell *cell = open.cell(1);
+    EditControl *cell = open.cell(1);
     const QString longText(40000, QLatin1Char('9'));
     cell->selectAll();
     QTest::keyClicks(cell, QStringLiteral("x $-1"));

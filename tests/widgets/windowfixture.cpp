@@ -88,6 +88,7 @@ char *vz::toString(const Colour &colour)
 
 OpenWindow::OpenWindow() : m_window(std::make_unique<TVedurazaravaza>())
 {
+    m_window->setHeldKeys(&Application::instance()->heldKeys());
     m_window->load(true);
     m_window->showAsMain();
     reactivate();
@@ -95,7 +96,7 @@ OpenWindow::OpenWindow() : m_window(std::make_unique<TVedurazaravaza>())
 
 OpenWindow::~OpenWindow() = default;
 
-ValueCell *OpenWindow::focusedCell() const { return qobject_cast<ValueCell *>(m_window->focusWidget()); }
+EditControl *OpenWindow::focusedCell() const { return qobject_cast<EditControl *>(m_window->focusWidget()); }
 
 void OpenWindow::reactivate() const
 {
@@ -116,7 +117,7 @@ void OpenWindow::deactivate()
     QVERIFY(!m_window->isActiveWindow());
 }
 
-void typeInto(ValueCell *cell, const QString &text)
+void typeInto(EditControl *cell, const QString &text)
 {
     cell->setFocus(Qt::TabFocusReason);
     cell->selectAll();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "application.h"
-#include "bitsquare.h"
+#include "shapecontrol.h"
 #include "tvedurazaravaza.h"
-#include "valuecell.h"
+#include "editcontrol.h"
 
 #include <QObject>
 #include <QStringList>
@@ -71,9 +71,9 @@ public:
     ~OpenWindow();
 
     TVedurazaravaza *window() const { return m_window.get(); }
-    ValueCell *cell(int n) const { return m_window->cell(n); }
-    BitSquare *square(int n) const { return m_window->square(n); }
-    ValueCell *focusedCell() const;
+    EditControl *cell(int n) const { return m_window->cell(n); }
+    ShapeControl *square(int n) const { return m_window->square(n); }
+    EditControl *focusedCell() const;
 
     // Makes the main window active again, as a window manager does after a box or another window.
     void reactivate() const;
@@ -86,7 +86,7 @@ private:
 };
 
 // Types `text` into a cell as the user does right after entering it: the old text is replaced.
-void typeInto(ValueCell *cell, const QString &text);
+void typeInto(EditControl *cell, const QString &text);
 
 // Presses and releases an Enter key in `target`, as a user does to commit.
 void pressAndReleaseEnter(QWidget *target, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = {});

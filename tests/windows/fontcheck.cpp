@@ -8,7 +8,7 @@
 #include "application.h"
 #include "errorbox.h"
 #include "tvedurazaravaza.h"
-#include "valuecell.h"
+#include "editcontrol.h"
 
 #include <QFontInfo>
 #include <QPlainTextEdit>

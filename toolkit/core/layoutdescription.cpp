@@ -118,14 +118,6 @@ void LayoutEntry::set(std::string key, std::string value, bool quoted)
     m_values.emplace(std::move(key), Value{std::move(value), quoted});
 }
 
-std::vector<std::string> LayoutEntry::keys() const
-{
-    std::vector<std::string> result;
-    for (const auto &[key, value] : m_values)
-        result.push_back(key);
-    return result;
-}
-
 const std::string *LayoutEntry::unknownKey(std::span<const std::string_view> known) const
 {
     for (const auto &[key, value] : m_values) {

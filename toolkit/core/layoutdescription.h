@@ -11,7 +11,7 @@
 
 namespace vz {
 
-// Raised for layout data that cannot be read; the message names the line and what is wrong.
+// Thrown for layout data that cannot be read; the message names the line and what is wrong.
 class LayoutError : public std::runtime_error
 {
 public:
@@ -19,8 +19,9 @@ public:
 };
 
 // One entry of a window's stored layout: the window itself or one of its controls.
-// Each line of the data reads `kind name key=value ...`; a value is a whole number, a colour
-// `$RRGGBB` in packed order, a "quoted text" (a doubled quote stands for one) or a bare word.
+// Each line of the data reads `kind name key=value ...`; a value is a whole number, a colour `$BBGGRR`
+// (six hexadecimal digits of a packed Colour, see colour.h), a "quoted text" (a doubled quote stands for
+// one) or a bare word.
 class LayoutEntry
 {
 public:
@@ -37,8 +38,6 @@ public:
     const std::string &text(std::string_view key) const;  // a quoted text
     const std::string &word(std::string_view key) const;  // a bare word, such as a handler name
 
-    // Every key this entry sets, so a reader can refuse keys it does not know.
-    std::vector<std::string> keys() const;
     // The first key this entry sets that is not among `known`, or nullptr; nothing is copied.
     const std::string *unknownKey(std::span<const std::string_view> known) const;
 
@@ -66,7 +65,7 @@ struct LayoutDescription
     std::vector<LayoutEntry> controls;
 };
 
-// Reads layout data; '#' starts a comment line. Raises LayoutError for anything it cannot read.
+// Reads layout data; '#' starts a comment line. Throws LayoutError for anything it cannot read.
 LayoutDescription parseLayout(std::string_view data);
 
 } // namespace vz

@@ -1,7 +1,7 @@
 #include "controlaccessibility.h"
 
-#include "bitsquare.h"
-#include "valuecell.h"
+#include "shapecontrol.h"
+#include "editcontrol.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -17,13 +17,13 @@ class EditInterface : public QAccessibleWidget,
                            public QAccessibleEditableTextInterface
 {
 public:
-    explicit EditInterface(ValueCell *cell) : QAccessibleWidget(cell, QAccessible::EditableText) {}
+    explicit EditInterface(EditControl *edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
     QString text(QAccessible::Text t) const override
     {
         // The name and the description are the control's own accessible name and description.
         if (t == QAccessible::Value)
-            return cell()->displayText();
+            return edit()->displayText();
         return QAccessibleWidget::text(t);
     }
 
@@ -31,7 +31,7 @@ public:
     void setText(QAccessible::Text t, const QString &text) override
     {
         if (t == QAccessible::Value)
-            cell()->setText(text);
+            edit()->setText(text);
         else
             QAccessibleWidget::setText(t, text);
     }
@@ -40,7 +40,7 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.editable = true;
-        s.readOnly = cell()->isReadOnly();
+        s.readOnly = edit()->isReadOnly();
         s.selectableText = true;
         return s;
     }
@@ -54,36 +54,36 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // The text interface: the cell holds one selection at most.
+    // The text interface: the edit holds one selection at most.
     void selection(int selectionIndex, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = 0;
-        if (selectionIndex != 0 || !cell()->hasSelectedText())
+        if (selectionIndex != 0 || !edit()->hasSelectedText())
             return;
-        *startOffset = cell()->selectionStart();
-        *endOffset = cell()->selectionEnd();
+        *startOffset = edit()->selectionStart();
+        *endOffset = edit()->selectionEnd();
     }
-    int selectionCount() const override { return cell()->hasSelectedText() ? 1 : 0; }
+    int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int selectionIndex) override
     {
         if (selectionIndex == 0)
-            cell()->deselect();
+            edit()->deselect();
     }
     void setSelection(int selectionIndex, int startOffset, int endOffset) override
     {
         if (selectionIndex == 0)
-            cell()->setSelection(startOffset, endOffset - startOffset);
+            edit()->setSelection(startOffset, endOffset - startOffset);
     }
-    int cursorPosition() const override { return cell()->cursorPosition(); }
-    void setCursorPosition(int position) override { cell()->setCursorPosition(position); }
+    int cursorPosition() const override { return edit()->cursorPosition(); }
+    void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
     QString text(int startOffset, int endOffset) const override
     {
         if (startOffset > endOffset)
             return {};
-        return cell()->displayText().mid(startOffset, endOffset - startOffset);
+        return edit()->displayText().mid(startOffset, endOffset - startOffset);
     }
-    int characterCount() const override { return int(cell()->displayText().size()); }
+    int characterCount() const override { return int(edit()->displayText().size()); }
 
     // Readers on Windows name the caret's place by a special offset.
     QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int *startOffset,
@@ -102,30 +102,30 @@ public:
         return QAccessibleTextInterface::textAtOffset(atCaret(offset), boundary, startOffset, endOffset);
     }
 
-    // Where the caret stands is known (the box the cell reports for it is centred on it); a character
+    // Where the caret stands is known (the box the edit reports for it is centred on it); a character
     // lies as far from the caret as the text between them is wide.
     QRect characterRect(int offset) const override
     {
-        const QString shown = cell()->displayText();
+        const QString shown = edit()->displayText();
         if (offset < 0 || offset >= shown.size())
             return {};
-        const QFontMetrics metrics(cell()->font());
-        const QRect caret = cell()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QFontMetrics metrics(edit()->font());
+        const QRect caret = edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         const int caretX = caret.x() + caret.width() / 2;
         const int x = caretX + metrics.horizontalAdvance(shown.left(offset)) -
-                      metrics.horizontalAdvance(shown.left(cell()->cursorPosition()));
+                      metrics.horizontalAdvance(shown.left(edit()->cursorPosition()));
         const QRect box(x, caret.y(), metrics.horizontalAdvance(shown.mid(offset, 1)), caret.height());
-        return box.translated(cell()->mapToGlobal(QPoint(0, 0)));
+        return box.translated(edit()->mapToGlobal(QPoint(0, 0)));
     }
     int offsetAtPoint(const QPoint &point) const override
     {
-        return cell()->cursorPositionAt(cell()->mapFromGlobal(point));
+        return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
         // Moving the caret over the range is how a single-line edit box scrolls.
-        cell()->setCursorPosition(endIndex);
-        cell()->setCursorPosition(startIndex);
+        edit()->setCursorPosition(endIndex);
+        edit()->setCursorPosition(startIndex);
     }
     QString attributes(int offset, int *startOffset, int *endOffset) const override
     {
@@ -137,23 +137,23 @@ public:
     // The editable text interface: edits replace the text as typing does.
     void deleteText(int startOffset, int endOffset) override
     {
-        cell()->setText(cell()->text().remove(startOffset, endOffset - startOffset));
+        edit()->setText(edit()->text().remove(startOffset, endOffset - startOffset));
     }
     void insertText(int offset, const QString &text) override
     {
-        cell()->setText(cell()->text().insert(offset, text));
+        edit()->setText(edit()->text().insert(offset, text));
     }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
-        cell()->setText(cell()->text().replace(startOffset, endOffset - startOffset, text));
+        edit()->setText(edit()->text().replace(startOffset, endOffset - startOffset, text));
     }
 
 private:
     // The offset IAccessible2 uses for "where the caret is".
     static constexpr int kCaretOffset = -2;
 
-    ValueCell *cell() const { return static_cast<ValueCell *>(widget()); }
-    int atCaret(int offset) const { return offset == kCaretOffset ? cell()->cursorPosition() : offset; }
+    EditControl *edit() const { return static_cast<EditControl *>(widget()); }
+    int atCaret(int offset) const { return offset == kCaretOffset ? edit()->cursorPosition() : offset; }
 };
 
 // A shape as a reader meets it: a picture that shows something and takes no input. Qt has no interface
@@ -161,7 +161,7 @@ private:
 class ShapeInterface : public QAccessibleWidget
 {
 public:
-    explicit ShapeInterface(BitSquare *shape) : QAccessibleWidget(shape, QAccessible::Graphic) {}
+    explicit ShapeInterface(ShapeControl *shape) : QAccessibleWidget(shape, QAccessible::Graphic) {}
 
     QAccessible::State state() const override
     {
@@ -174,11 +174,11 @@ public:
 // Asked for each class of an object's ancestry, most derived first, until one answers.
 QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(ValueCell::staticMetaObject.className())) {
-        if (auto *cell = qobject_cast<ValueCell *>(object))
-            return new EditInterface(cell);
-    } else if (className == QLatin1String(BitSquare::staticMetaObject.className())) {
-        if (auto *shape = qobject_cast<BitSquare *>(object))
+    if (className == QLatin1String(EditControl::staticMetaObject.className())) {
+        if (auto *edit = qobject_cast<EditControl *>(object))
+            return new EditInterface(edit);
+    } else if (className == QLatin1String(ShapeControl::staticMetaObject.className())) {
+        if (auto *shape = qobject_cast<ShapeControl *>(object))
             return new ShapeInterface(shape);
     }
     return nullptr;

@@ -1,6 +1,6 @@
 #include "errorbox.h"
 
-#include "nativetitle.h"
+#include "platform.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -144,10 +144,6 @@ private:
     std::vector<qsizetype> m_blockStarts;  // where in the message each block of the view starts
 };
 
-namespace {
-
-} // namespace
-
 ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
     : QDialog(parent), m_text(text)
 {
@@ -220,7 +216,7 @@ void ErrorBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // The title is the program's own, also when that is empty.
     if (windowTitle().isEmpty())
-        clearNativeTitle(*this);
+        Platform::current().clearNativeTitle(*this);
 }
 
 void ErrorBox::fitToScreen()

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-// Where Qt hands an event to the program's own code, errors are caught and passed on to the one central
-// error display; they must never unwind through Qt's frames.
+// Where Qt hands an event to the program's own code, errors are caught and passed on to the one error
+// display (errordisplay.h); they must never unwind through Qt's frames.
 
 // Shows an escaped error: a message when it carried one, nothing otherwise.
 void displayEscapedError(const std::optional<std::string> &message);

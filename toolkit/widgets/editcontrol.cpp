@@ -1,8 +1,6 @@
-#include "valuecell.h"
+#include "editcontrol.h"
 
-#include "application.h"
-#include "errorguard.h"
-#include "form.h"
+#include "heldkeys.h"
 #include "qtcolour.h"
 
 #include <QApplication>
@@ -11,13 +9,14 @@
 #include <QMouseEvent>
 
 #include <limits>
+#include <utility>
 
 namespace {
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The focus leaves with the whole window (another window activated, minimised, a modal box) or for the
-// cell's own context menu: the cell stays entered and keeps its selection.
+// edit's own context menu: the edit stays entered and keeps its selection.
 bool leavesWithWindow(Qt::FocusReason reason)
 {
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
@@ -25,20 +24,20 @@ bool leavesWithWindow(Qt::FocusReason reason)
 
 } // namespace
 
-ValueCell::ValueCell(QWidget *parent) : QLineEdit(parent)
+EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
-    connect(this, &QLineEdit::selectionChanged, this, &ValueCell::updateSelectionColours);
+    connect(this, &QLineEdit::selectionChanged, this, &EditControl::updateSelectionColours);
 }
 
-vz::Colour ValueCell::colour() const
+vz::Colour EditControl::colour() const
 {
     return fromQColor(palette().color(QPalette::Active, QPalette::Base));
 }
 
-void ValueCell::setColour(vz::Colour colour)
+void EditControl::setColour(vz::Colour colour)
 {
     const QColor base = toQColor(colour);
     if (palette().color(QPalette::Active, QPalette::Base) == base)
@@ -49,13 +48,13 @@ void ValueCell::setColour(vz::Colour colour)
     emit colourChanged();
 }
 
-void ValueCell::updateSelectionColours()
+void EditControl::updateSelectionColours()
 {
     // A selection shows only while the window is active: in an inactive window it is kept but drawn as
-    // plain text. Only the entered cell and a cell holding a selection carry the inactive colours that
+    // plain text. Only the entered edit and an edit holding a selection carry the inactive colours that
     // hide it; the others look alike in both states, so activating or leaving the window repaints none of
-    // them. The entered cell keeps them while it is edited, so commits and typing change no palette.
-    const bool hide = isEntered() || hasSelectedText();
+    // them. The entered edit keeps them while it is edited, so commits and typing change no palette.
+    const bool hide = m_entered || hasSelectedText();
     if (hide == m_hidesInactiveSelection)
         return;
     m_hidesInactiveSelection = hide;
@@ -71,25 +70,25 @@ void ValueCell::updateSelectionColours()
     setPalette(p);
 }
 
-bool ValueCell::commit()
+void EditControl::leave()
 {
-    return guarded([this] {
-        if (m_onEditingDone)
-            m_onEditingDone();
-    });
+    m_entered = false;
+    updateSelectionColours();
 }
 
-Form *ValueCell::form() const { return qobject_cast<Form *>(window()); }
-
-bool ValueCell::isEntered() const
+bool EditControl::commit()
 {
-    const Form *owner = form();
-    return owner && owner->enteredCell() == this;
+    // A commit from inside a receiver of another one keeps the outer answer apart.
+    const bool outerRejected = std::exchange(m_editingRejected, false);
+    emit editingDone();
+    const bool done = !m_editingRejected;
+    m_editingRejected = outerRejected;
+    return done;
 }
 
-bool &ValueCell::enterKeyDown(int key) { return key == Qt::Key_Enter ? m_keypadEnterDown : m_returnDown; }
+bool &EditControl::enterKeyDown(int key) { return key == Qt::Key_Enter ? m_keypadEnterDown : m_returnDown; }
 
-void ValueCell::keyPressEvent(QKeyEvent *event)
+void EditControl::keyPressEvent(QKeyEvent *event)
 {
     if (!isEnter(event->key())) {
         QLineEdit::keyPressEvent(event);
@@ -98,14 +97,13 @@ void ValueCell::keyPressEvent(QKeyEvent *event)
     // Enter commits on its release; it never enters the text nor moves the focus. Repeats of a held key
     // are swallowed, so only a press that started here arms the release: not the repeats of an Enter
     // whose first press closed the error box.
-    const Application *app = Application::instance();
-    const bool repeat = app ? app->isHeldKeyPress(*event) : event->isAutoRepeat();
+    const bool repeat = m_heldKeys ? m_heldKeys->isHeldPress(*event) : event->isAutoRepeat();
     if (!repeat)
         enterKeyDown(event->key()) = true;
     event->accept();
 }
 
-void ValueCell::keyReleaseEvent(QKeyEvent *event)
+void EditControl::keyReleaseEvent(QKeyEvent *event)
 {
     if (!isEnter(event->key())) {
         QLineEdit::keyReleaseEvent(event);
@@ -124,20 +122,15 @@ void ValueCell::keyReleaseEvent(QKeyEvent *event)
     }
 }
 
-void ValueCell::focusInEvent(QFocusEvent *event)
+void EditControl::focusInEvent(QFocusEvent *event)
 {
     const Qt::FocusReason reason = event->reason();
-    Form *owner = form();
-    const bool wasEntered = isEntered();
-    if (owner && !wasEntered) {
-        // The click that activated the window landed on this cell: the cell that had the focus when the
-        // window was left is left now, and commits before this one is entered.
-        ValueCell *left = owner->enteredCell();
-        owner->setEnteredCell(this);
-        if (left)
-            left->updateSelectionColours();
-        if (left && reason == Qt::ActiveWindowFocusReason)
-            left->commit();
+    const bool wasEntered = m_entered;
+    if (!wasEntered) {
+        m_entered = true;
+        // The click that activated the window may have landed here: the owner lets the edit that had the
+        // focus when the window was left go, and commits it, before this one is entered.
+        emit entered(reason);
     }
     QLineEdit::focusInEvent(event);
     if (wasEntered)
@@ -150,23 +143,22 @@ void ValueCell::focusInEvent(QFocusEvent *event)
         selectAll();
 }
 
-void ValueCell::focusOutEvent(QFocusEvent *event)
+void EditControl::focusOutEvent(QFocusEvent *event)
 {
     if (!leavesWithWindow(event->reason())) {
-        if (Form *owner = form(); owner && owner->enteredCell() == this)
-            owner->setEnteredCell(nullptr);
+        m_entered = false;
         m_selectOnRelease = false;
         // By now the application's focus widget is the widget being entered.
-        const auto *next = qobject_cast<ValueCell *>(QApplication::focusWidget());
+        const auto *next = qobject_cast<EditControl *>(QApplication::focusWidget());
         if (next && next != this && next->window() == window() && window()->isActiveWindow())
             commit();
     }
-    // The window system's own handling completes, also after a failed commit.
+    // Qt's own handling completes, also after a failed commit.
     QLineEdit::focusOutEvent(event);
     updateSelectionColours();
 }
 
-void ValueCell::mouseReleaseEvent(QMouseEvent *event)
+void EditControl::mouseReleaseEvent(QMouseEvent *event)
 {
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && m_selectOnRelease) {

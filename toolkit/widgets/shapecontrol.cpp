@@ -1,6 +1,5 @@
-#include "bitsquare.h"
+#include "shapecontrol.h"
 
-#include "errorguard.h"
 #include "qtcolour.h"
 
 #include <QMouseEvent>
@@ -12,13 +11,13 @@ constexpr int kOutlineWidth = 1;
 
 } // namespace
 
-BitSquare::BitSquare(QWidget *parent) : QWidget(parent)
+ShapeControl::ShapeControl(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
 }
 
-void BitSquare::setBrushColour(vz::Colour colour)
+void ShapeControl::setBrushColour(vz::Colour colour)
 {
     if (colour == m_brushColour)
         return;
@@ -27,7 +26,7 @@ void BitSquare::setBrushColour(vz::Colour colour)
     emit brushColourChanged();
 }
 
-void BitSquare::paintEvent(QPaintEvent * /*event*/)
+void ShapeControl::paintEvent(QPaintEvent * /*event*/)
 {
     QPainter painter(this);
     const QRect box = rect();
@@ -36,10 +35,9 @@ void BitSquare::paintEvent(QPaintEvent * /*event*/)
                      toQColor(m_brushColour));
 }
 
-void BitSquare::mousePressEvent(QMouseEvent *event)
+void ShapeControl::mousePressEvent(QMouseEvent *event)
 {
     // Any button; a double click arrives here for each of its presses.
     event->accept();
-    if (m_onPressed)
-        guarded(m_onPressed);
+    emit pressed();
 }

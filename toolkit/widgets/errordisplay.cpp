@@ -1,0 +1,86 @@
+#include "errordisplay.h"
+
+#include "errorbox.h"
+#include "errorguard.h"
+#include "errortext.h"
+#include "platform.h"
+#include "programtitle.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
+#include <QWidget>
+
+namespace {
+
+ErrorDisplay *g_display = nullptr;
+
+// The program's own error display: one modal error box, answered by the user.
+class ErrorBoxPresenter : public ErrorPresenter
+{
+public:
+    bool present(const QString &title, const QString &text, QWidget *parent) override
+    {
+        ErrorBox box(title, text, parent);
+        return box.exec() == QDialog::Accepted;
+    }
+};
+
+} // namespace
+
+void displayEscapedError(const std::optional<std::string> &message)
+{
+    if (ErrorDisplay *display = ErrorDisplay::instance())
+        display->show(message);
+}
+
+bool handlersRunning()
+{
+    const ErrorDisplay *display = ErrorDisplay::instance();
+    return display && display->handlersRunning();
+}
+
+ErrorDisplay::ErrorDisplay()
+{
+    if (!g_display)
+        g_display = this;
+}
+
+ErrorDisplay::~ErrorDisplay()
+{
+    if (g_display == this)
+        g_display = nullptr;
+}
+
+ErrorDisplay *ErrorDisplay::instance() { return g_display; }
+
+QString ErrorDisplay::title()
+{
+    return QString::fromStdString(vz::programTitle(QCoreApplication::applicationFilePath().toStdString(),
+                                                   Platform::current().folderSeparators()));
+}
+
+void ErrorDisplay::show(const std::optional<std::string> &message)
+{
+    // A drag in progress, such as a selection with the button held, ends.
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    if (!message)
+        return;
+    if (m_cancelled || m_handlersStopped || !m_ready || m_showing)
+        return;
+
+    bool ok = false;
+    {
+        const QScopedValueRollback showing(m_showing, true);
+        ErrorBoxPresenter box;
+        ErrorPresenter &presenter = m_presenter ? *m_presenter : box;
+        ok = presenter.present(title(), QString::fromStdString(vz::errorBoxText(*message)),
+                               QApplication::activeWindow());
+    }
+    if (ok)
+        return;
+
+    // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any more.
+    m_cancelled = true;
+    QCoreApplication::exit(0);
+}

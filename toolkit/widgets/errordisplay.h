@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+// How the error display puts a message before the user. The program shows the modal error box; tests
+// may put in a presenter of their own that records the messages instead.
+class ErrorPresenter
+{
+public:
+    virtual ~ErrorPresenter() = default;
+    // Shows `text` under `title` over `parent` and waits for the answer: true for OK, false for Cancel.
+    virtual bool present(const QString &title, const QString &text, QWidget *parent) = 0;
+};
+
+// The one place that shows every error escaping an event handler of the program (see errorguard.h), and
+// whether the program's handlers run at all. The application object owns the one display.
+class ErrorDisplay
+{
+public:
+    ErrorDisplay();
+    ~ErrorDisplay();
+    ErrorDisplay(const ErrorDisplay &) = delete;
+    ErrorDisplay &operator=(const ErrorDisplay &) = delete;
+
+    // The display of the running application, or nullptr.
+    static ErrorDisplay *instance();
+
+    // Shows an escaped error in one modal error box, unless the program is not ready yet, is shutting
+    // down or the user has ended it from a box; nothing for an error without a message. Cancel ends the
+    // event loop with exit code 0, and no handler runs any more.
+    void show(const std::optional<std::string> &message);
+
+    // Errors are shown from now on: the windowing side of the program has started.
+    void setReady() { m_ready = true; }
+    // The program is shutting down: nothing is committed or shown any more.
+    void stopHandlers() { m_handlersStopped = true; }
+
+    // False once the program is shutting down or the user chose Cancel in the error box.
+    bool handlersRunning() const { return !m_handlersStopped && !m_cancelled; }
+    bool shutdownRequested() const { return m_handlersStopped; }
+    // The user chose Cancel in an error box.
+    bool cancelled() const { return m_cancelled; }
+
+    // Puts `presenter` in place of the error box (the caller keeps it alive while it is set); nullptr
+    // brings the box back.
+    void setPresenter(ErrorPresenter *presenter) { m_presenter = presenter; }
+
+    // The title of the error box, derived from the running executable's file name.
+    static QString title();
+
+private:
+    ErrorPresenter *m_presenter = nullptr;  // none: the modal error box
+    bool m_ready = false;
+    bool m_showing = false;
+    bool m_cancelled = false;
+    bool m_handlersStopped = false;
+};

@@ -1,0 +1,93 @@
+#include "fixedframe.h"
+
+#include "platform.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+// How long a size may differ from the design before it is put back: long enough for a window manager's
+// maximise to arrive as a state change, short enough to read as the frame refusing the drag.
+constexpr int kSizeSettleMs = 150;
+
+} // namespace
+
+FixedFrame::FixedFrame(QWidget &window) : m_window(window)
+{
+    m_sizeCheck.setSingleShot(true);
+    m_sizeCheck.setInterval(kSizeSettleMs);
+    connect(&m_sizeCheck, &QTimer::timeout, this, &FixedFrame::keepDesignedSize);
+}
+
+void FixedFrame::fix(QSize designSize, QPoint designPosition)
+{
+    m_fixed = true;
+    m_window.setMinimumSize(designSize);
+    m_designSize = designSize;
+    m_window.resize(designSize);
+    m_designPosition = designPosition;
+    m_restPosition = designPosition;
+    m_window.move(designPosition);  // the outer corner, frame included
+}
+
+void FixedFrame::show()
+{
+    if (m_fixed && Platform::current().prepareFixedFrame(m_window, m_designPosition))
+        m_restPosition = m_window.pos();
+    m_window.show();
+    if (!Platform::current().checksPlacementWhenExposed())
+        return;
+    if (QWindow *native = m_window.windowHandle())
+        native->installEventFilter(this);
+}
+
+bool FixedFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    QWindow *native = m_window.windowHandle();
+    if (!m_placementChecked && event->type() == QEvent::Expose && watched == native && native->isExposed()) {
+        m_placementChecked = true;
+        watched->removeEventFilter(this);
+        if (!isMaximised() && m_window.pos() != m_designPosition) {
+            m_restPosition = m_designPosition;
+            m_window.move(m_designPosition);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FixedFrame::resized()
+{
+    if (m_fixed && m_window.size() != m_designSize)
+        m_sizeCheck.start();
+}
+
+void FixedFrame::moved()
+{
+    // Moved as a whole, by its title bar or by the window manager: that is its place from now on.
+    if (m_fixed && isRestingAtDesignedSize() && !m_sizeCheck.isActive())
+        m_restPosition = m_window.pos();
+}
+
+bool FixedFrame::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+{
+    return m_fixed && Platform::current().fixedFrameEvent(m_window, eventType, message, result);
+}
+
+bool FixedFrame::isMaximised() const
+{
+    return m_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen);
+}
+
+bool FixedFrame::isRestingAtDesignedSize() const { return !isMaximised() && m_window.size() == m_designSize; }
+
+void FixedFrame::keepDesignedSize()
+{
+    if (isMaximised())
+        return;
+    if (m_window.size() != m_designSize)
+        m_window.resize(m_designSize);
+    if (m_window.pos() != m_restPosition)
+        m_window.move(m_restPosition);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "layoutdescription.h"
+
+#include <QHash>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <string_view>
+
+class QWidget;
+
+// What a window's layout gives it beyond the controls made as its children.
+struct BuiltLayout
+{
+    QHash<QString, QWidget *> controls;  // by name
+    QWidget *firstInTabOrder = nullptr;
+    QSize clientSize;
+    QPoint position;                      // the outer corner, frame included
+    std::function<void()> onCreate;       // the creation handler, if the layout names one
+};
+
+// Builds a window from its stored layout, as uic's setupUi() builds one from a .ui file: the window's own
+// properties, its controls in creation order, the tab order, and the controls' signals connected to the
+// handlers the layout names. Each handler runs inside the error guard (errorguard.h), wrapped here once.
+// Throws vz::LayoutError for a layout it cannot build.
+class FormBuilder
+{
+public:
+    using Handler = std::function<void()>;
+    // The handler a layout name stands for in the window's class; an empty one for an unknown name.
+    using Resolver = std::function<Handler(std::string_view name)>;
+
+    FormBuilder(QWidget &window, const QString &className, Resolver resolve);
+
+    BuiltLayout build(const vz::LayoutDescription &layout);
+
+private:
+    void applyWindowEntry(const vz::LayoutEntry &entry, BuiltLayout &built);
+    QWidget *createControl(const vz::LayoutEntry &entry, const BuiltLayout &built);
+    QWidget *createEdit(const vz::LayoutEntry &entry);
+    QWidget *createShape(const vz::LayoutEntry &entry);
+    Handler handler(const vz::LayoutEntry &entry, std::string_view key) const;
+
+    QWidget &m_window;
+    QString m_className;
+    Resolver m_resolve;
+};

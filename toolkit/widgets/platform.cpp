@@ -1,0 +1,31 @@
+// Qt's plain behaviour, for every platform: no native calls.
+
+#include "platform.h"
+
+#include <QAbstractNativeEventFilter>
+
+void Platform::prepareEnvironment(int /*argc*/, char ** /*argv*/) const {}
+
+std::string_view Platform::folderSeparators() const { return "/"; }
+
+void Platform::requestPressOnlyKeyRepeat() const {}
+
+std::optional<Platform::KeyCodeSet> Platform::keyCodesDownNow() const { return std::nullopt; }
+
+std::unique_ptr<QAbstractNativeEventFilter> Platform::watchKeyboardFocus(std::function<void()> /*regained*/) const
+{
+    return nullptr;
+}
+
+void Platform::clearNativeTitle(QWidget & /*window*/) const {}
+
+bool Platform::prepareFixedFrame(QWidget & /*window*/, QPoint /*designPosition*/) const { return false; }
+
+bool Platform::fixedFrameEvent(QWidget & /*window*/, const QByteArray & /*eventType*/, void * /*message*/,
+                               qintptr * /*result*/) const
+{
+    return false;
+}
+
+// Where a window lands is the window manager's choice; asking again once it is on the screen does no harm.
+bool Platform::checksPlacementWhenExposed() const { return true; }

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPoint>
+#include <QtGlobal>
+
+#include <bitset>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+class QAbstractNativeEventFilter;
+class QWidget;
+
+// What differs from one window system to another, in one place. The functions here give Qt's plain
+// behaviour (platform.cpp), which any Qt platform gets; a window system that needs more overrides them in
+// its own source file (platform_x11.cpp, platform_windows.cpp), which also defines current(). CMake builds
+// the one source file that fits the target, or platform_other.cpp, which keeps the plain behaviour. A new
+// platform is one new source file and one line in toolkit/CMakeLists.txt.
+class Platform
+{
+public:
+    virtual ~Platform() = default;
+
+    // The platform this program is built for.
+    static const Platform &current();
+
+    // Start-up, before the application object exists: the platform plugin to prefer when the user names
+    // none, and the environment the program's libraries read. The placement options are already taken out
+    // of argv.
+    virtual void prepareEnvironment(int argc, char **argv) const;
+
+    // The characters that end a folder in the executable's path, as the operating system writes it.
+    virtual std::string_view folderSeparators() const;
+
+    // Asks the window system to report a held key as repeated presses and one release at the end. On X11
+    // a held key otherwise arrives as release/press pairs that Qt does not always mark as repeats, and an
+    // edit commits on every Enter release. Elsewhere repeats already come as presses.
+    virtual void requestPressOnlyKeyRepeat() const;
+
+    // The keys held down at this moment, by native scan code, where the window system can tell.
+    using KeyCodeSet = std::bitset<256>;
+    virtual std::optional<KeyCodeSet> keyCodesDownNow() const;
+
+    // Calls `regained` each time the window system hands the keyboard focus to one of the program's
+    // windows, where a key let go while another window had the focus sent its release there. Returns the
+    // native event filter, installed on the running application and removed when destroyed; nullptr where
+    // the window system loses no releases this way.
+    virtual std::unique_ptr<QAbstractNativeEventFilter> watchKeyboardFocus(std::function<void()> regained) const;
+
+    // Gives a shown top-level window an empty title in its window system. Qt never leaves a title empty:
+    // it shows the application's name instead, which is not what an empty title says.
+    virtual void clearNativeTitle(QWidget &window) const;
+
+    // A fixed frame: a window the user may not resize, while it can still be minimised and maximised.
+    // Runs once before the window is first shown, with the outer corner the design asks for: the native
+    // window may be created here and its frame set up. True when it moved the window to put the corner
+    // the window system reports at that place.
+    virtual bool prepareFixedFrame(QWidget &window, QPoint designPosition) const;
+    // The native events of a window with a fixed frame, before Qt handles them: true when the event was
+    // answered here, with `result` set, as QWidget::nativeEvent() returns.
+    virtual bool fixedFrameEvent(QWidget &window, const QByteArray &eventType, void *message,
+                                 qintptr *result) const;
+
+    // True where a window manager may put a new window somewhere else than asked, so the window checks its
+    // place once it is first exposed and moves back to the designed one.
+    virtual bool checksPlacementWhenExposed() const;
+};

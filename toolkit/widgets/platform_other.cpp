@@ -1,0 +1,10 @@
+// The platform seam for any Qt platform without a source file of its own: the plain behaviour of
+// platform.cpp.
+
+#include "platform.h"
+
+const Platform &Platform::current()
+{
+    static const Platform plain;
+    return plain;
+}

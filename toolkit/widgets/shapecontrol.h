@@ -1,0 +1,31 @@
+#pragma once
+
+#include "colour.h"
+
+#include <QWidget>
+
+// A shape control: a rectangle with a 1-pixel black outline on its outermost pixels, filled inside in its
+// brush colour. It takes no focus; it emits pressed() for a press of any mouse button, nothing else.
+class ShapeControl : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ShapeControl(QWidget *parent = nullptr);
+
+    vz::Colour brushColour() const { return m_brushColour; }
+    void setBrushColour(vz::Colour colour);
+
+signals:
+    // A mouse button was pressed on it: every press, each press of a double click included.
+    void pressed();
+    // The fill took a new colour.
+    void brushColourChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    vz::Colour m_brushColour = vz::kWhite;
+};
