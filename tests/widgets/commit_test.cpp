@@ -1,6 +1,7 @@
 // When a value cell commits, what a commit paints, and what a failed commit leaves behind.
 
 #include "windowfixture.h"
+#include "windowdesign.h"
 
 #include <QApplication>
 
@@ -328,9 +329,8 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
         QTest::mouseClick(m_open->square(90), Qt::LeftButton, {}, QPoint(20, 10));
 
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.texts().first(), QStringLiteral("\"abc\" is an invalid integer.\r\n\r\n"
-                                                   "Press OK to ignore and risk data corruption.\r\n"
-                                                   "Press Cancel to kill the program."));
+    QCOMPARE(boxes.texts().first(), QString::fromStdString(vz::design::invalidInteger(kNotANumber.toStdString()) + "." +
+                                                           vz::design::boxSentences()));
     m_open->reactivate();
     QCOMPARE(cell->text(), kNotANumber);
     QCOMPARE(cell->colour(), vz::kRed);
