@@ -7,12 +7,13 @@ import os
 import shutil
 import tempfile
 
+import windowdesign
 from winsession import (WHITE, MapWatcher, WineTestCase, box_lines, cell_centre, cell_fill_point, grey, main,
                         square_centre, wait_until)
 
 CELL = 5
 CELL_COLOURS = {cell_fill_point(CELL): grey(240), square_centre(CELL): WHITE}
-BOX_LINES = box_lines('"abc" is an invalid integer.')
+BOX_LINES = box_lines(windowdesign.invalid_integer("abc") + ".")
 
 
 class ErrorBoxTest(WineTestCase):

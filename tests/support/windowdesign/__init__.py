@@ -32,7 +32,7 @@ CELL_LEFT = _GRIDS["cell_left"]
 SQUARE_LEFT = _GRIDS["square_left"]
 _CELL_TOPS = {int(n): top for n, top in _GRIDS["cell_tops"].items()}
 _CELL_LEFTS = {int(n): left for n, left in _GRIDS["cell_lefts"].items()}
-_SQUARE_ROW_TOPS = {int(row): top for row, top in _GRIDS["square_row_tops"].items()}
+SQUARE_ROW_TOPS = {int(row): top for row, top in _GRIDS["square_row_tops"].items()}
 
 STARTUP_LEVELS_BY_ROW = tuple(tuple(row) for row in DATA["startup_levels_by_row"])
 
@@ -50,7 +50,7 @@ def cell_box(n):
 def square_box(n):
     """(x, y) of the top-left corner of bit square Shape<n>."""
     column, row = column_row(n)
-    return SQUARE_LEFT + PITCH * column, _SQUARE_ROW_TOPS.get(row, GRID_TOP + PITCH * row)
+    return SQUARE_LEFT + PITCH * column, SQUARE_ROW_TOPS.get(row, GRID_TOP + PITCH * row)
 
 
 def startup_level(n):

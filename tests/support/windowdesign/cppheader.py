@@ -59,7 +59,7 @@ struct Exception
 }};
 {pairs("kCellTops", design._CELL_TOPS)}
 {pairs("kCellLefts", design._CELL_LEFTS)}
-{pairs("kSquareRowTops", design._SQUARE_ROW_TOPS)}
+{pairs("kSquareRowTops", design.SQUARE_ROW_TOPS)}
 
 template <std::size_t N>
 constexpr int exceptionOr(const std::array<Exception, N>& exceptions, int key, int rule)

@@ -1,0 +1,74 @@
+"""Running a test script: test cases sharing one X session per class, known faults, the script's entry."""
+
+import os
+import sys
+import unittest
+
+import windowdesign
+
+from .layout import BLACK, WHITE, cell_fill_point, grey, square_centre
+from .program import Program
+from .session import XSession
+from .timing import TIME_SCALE
+from .windowmanagers import chosen_window_manager
+
+
+def known_fault(window_manager, reason):
+    """Skips one test under one window manager, where a fault of the program not fixed yet makes it fail
+    there; `reason` names the fault. Under every other window manager the test runs as usual."""
+    def decorate(test):
+        def run(self, *args, **kwargs):
+            if self.session is not None and self.session.window_manager == window_manager:
+                self.skipTest(f"known fault under {window_manager}: {reason}")
+            return test(self, *args, **kwargs)
+        run.__name__, run.__doc__, run.__qualname__ = test.__name__, test.__doc__, test.__qualname__
+        return run
+    return decorate
+
+
+class SessionTestCase(unittest.TestCase):
+    """Test cases sharing one X session per class; the executable comes from the command line, the window
+    manager from VZ_TEST_WINDOW_MANAGER."""
+
+    executable = None
+    session = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = XSession().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.session:
+            cls.session.close()
+            cls.session = None
+
+    def start_program(self, executable=None):
+        program = Program(self.session, executable or self.executable)
+        self.addCleanup(program.stop)
+        return program
+
+    def wait_for_startup_picture(self, program):
+        # The first frame is painted once the squares show their start-up fills.
+        black = min(windowdesign.BLACK_SQUARES)
+        white = min(set(range(1, windowdesign.CELLS + 1)) - windowdesign.BLACK_SQUARES)
+        program.wait_for_pixels({square_centre(black): BLACK, square_centre(white): WHITE,
+                                 cell_fill_point(white): grey(windowdesign.startup_level(white))},
+                                "the start-up picture")
+
+
+# Exit code of a script whose tests were all skipped; CMake reports such a test as not run.
+ALL_SKIPPED_EXIT_CODE = 77
+
+
+def main():
+    """Entry of each test script: `script.py EXECUTABLE [unittest options]`."""
+    if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
+        sys.exit(f"usage: {sys.argv[0]} EXECUTABLE [unittest options]")
+    SessionTestCase.executable = os.path.abspath(sys.argv[1])
+    print(f"window manager: {chosen_window_manager()}; time scale: {TIME_SCALE:g}", flush=True)
+    result = unittest.main(module="__main__", argv=[sys.argv[0], "-v", *sys.argv[2:]], exit=False).result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.testsRun and len(result.skipped) == result.testsRun:
+        sys.exit(ALL_SKIPPED_EXIT_CODE)
