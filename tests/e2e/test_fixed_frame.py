@@ -3,7 +3,7 @@
 own resize drag, leaves the window resized or moved. Prints where each drag left the window."""
 
 import windowdesign
-from xsession import Program, SessionTestCase, holds_for, main, wait_until
+from xsession import SessionTestCase, holds_for, main, wait_until
 
 DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
 DESIGNED_CLIENT = windowdesign.CLIENT_SIZE

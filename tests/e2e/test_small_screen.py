@@ -3,7 +3,7 @@
 in its designed size."""
 
 import windowdesign
-from xsession import Program, SessionTestCase, XSession, main
+from xsession import SessionTestCase, XSession, main
 
 DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
 DESIGNED_CLIENT = windowdesign.CLIENT_SIZE

@@ -2,8 +2,8 @@
 """The real main window under a window manager: its place, size, hints and title, maximise and restore."""
 
 import windowdesign
-from xsession import (BLACK, GREEN, SessionTestCase, Program, cell_fill_point, grey, holds_for,
-                      main, square_box, square_centre, wait_until)
+from xsession import (BLACK, GREEN, SessionTestCase, cell_fill_point, grey, holds_for, main, square_box,
+                      square_centre, wait_until)
 
 DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
 DESIGNED_CLIENT = windowdesign.CLIENT_SIZE

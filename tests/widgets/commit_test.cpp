@@ -55,8 +55,8 @@ private slots:
     void noCommitWithoutAnOccasion();
     void failedCommitShowsOneBoxAndChangesNothing_data();
     void failedCommitShowsOneBoxAndChangesNothing();
-    void enterReleaseThatClosedTheBoxCommitsNothing();
-    void repeatsOfTheEnterThatClosedTheBoxCommitNothing();
+    void enterThatClosedTheBoxCommitsNothing_data();
+    void enterThatClosedTheBoxCommitsNothing();
     void unchangedBadTextFailsAgainOnEveryOccasion();
     void inputReachingAnInactiveWindowActivatesIt_data();
     void inputReachingAnInactiveWindowActivatesIt();
@@ -348,23 +348,19 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
     QCOMPARE(boxes.count(), 1);
 }
 
-void CommitTest::enterReleaseThatClosedTheBoxCommitsNothing()
+void CommitTest::enterThatClosedTheBoxCommitsNothing_data()
 {
-    BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
-    ValueCell *cell = m_open->cell(5);
-    typeInto(cell, kNotANumber);
-    pressAndReleaseEnter(cell);
-    QCOMPARE(boxes.count(), 1);
-    m_open->reactivate();
-    // The release of the key whose press chose OK arrives in the cell afterwards.
-    QTest::keyRelease(cell, Qt::Key_Return);
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(m_open->focusedCell(), cell);
+    // How many repeated presses of the held key reach the cell after the box has closed, before the release.
+    QTest::addColumn<int>("repeats");
+    QTest::newRow("released at once") << 0;
+    QTest::newRow("held: three repeats") << 3;
 }
 
-void CommitTest::repeatsOfTheEnterThatClosedTheBoxCommitNothing()
+void CommitTest::enterThatClosedTheBoxCommitsNothing()
 {
-    // OK is chosen by the press of an Enter that the user then holds down.
+    QFETCH(int, repeats);
+    // OK is chosen by the press of an Enter; its release, and any repeats while the user holds it, arrive
+    // in the cell afterwards.
     BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
     ValueCell *cell = m_open->cell(5);
     typeInto(cell, kNotANumber);
@@ -373,7 +369,7 @@ void CommitTest::repeatsOfTheEnterThatClosedTheBoxCommitNothing()
     m_open->reactivate();
     // Held keys repeat as presses only, and X does not mark the ones that reach the cell after the box has
     // closed as repeats; then comes the one release.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < repeats; ++i)
         QTest::keyPress(cell, Qt::Key_Return);
     QTest::keyRelease(cell, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);

@@ -8,11 +8,10 @@ import shutil
 import tempfile
 
 import windowdesign
-from winsession import (WHITE, MapWatcher, WineTestCase, box_lines, cell_centre, cell_fill_point, grey, main,
-                        square_centre, wait_until)
+from winsession import MapWatcher, WineTestCase, box_lines, cell_centre, main, startup_colours, wait_until
 
 CELL = 5
-CELL_COLOURS = {cell_fill_point(CELL): grey(240), square_centre(CELL): WHITE}
+CELL_COLOURS = startup_colours(CELL)
 BOX_LINES = box_lines(windowdesign.invalid_integer("abc") + ".")
 
 

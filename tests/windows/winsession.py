@@ -30,7 +30,7 @@ import windowdesign  # noqa: E402
 import xsession  # noqa: E402
 from xsession import (BLACK, GREEN, RED, WHITE, E2EError, Image, MapWatcher, Program,  # noqa: E402,F401
                       XSession, cell_box, cell_centre, cell_fill_point, grey, holds_for, square_box,
-                      square_centre, wait_until)
+                      square_centre, startup_colours, wait_until)
 
 START_TIMEOUT = xsession.START_TIMEOUT
 STEP_TIMEOUT = xsession.STEP_TIMEOUT
@@ -311,8 +311,7 @@ class WineTestCase(unittest.TestCase):
         return copied[0].replace("\r\n", "\n").split("\n")
 
     def wait_for_startup_picture(self, program):
-        program.wait_for_pixels({square_centre(3): BLACK, square_centre(1): WHITE,
-                                 cell_fill_point(1): grey(240)}, "the start-up picture")
+        program.wait_for_pixels(xsession.startup_picture_sample(), "the start-up picture")
 
 
 def main():

@@ -26,12 +26,12 @@ CTest puts this folder on PYTHONPATH; to run a script by hand, do the same, e.g.
 from .input import KEY_DELAY_MS, Input  # noqa: F401
 from .layout import (BLACK, CELL_FILL_OFFSET, CELL_LEFT, CELL_SIZE, EDIT69_TOP, GREEN, GRID_TOP,  # noqa: F401
                      PITCH, RED, SQUARE_LEFT, SQUARE_ROW_TOPS, WHITE, cell_box, cell_centre, cell_column_row,
-                     cell_fill_point, grey, square_box, square_centre)
+                     cell_fill_point, grey, square_box, square_centre, startup_colours)
 from .pictures import Image, Screenshots  # noqa: F401
 from .program import MapWatcher, Program  # noqa: F401
 from .properties import WindowProperties  # noqa: F401
 from .session import (SCREEN_DEPTH, SCREEN_HEIGHT, SCREEN_WIDTH, XSession, stop_process)  # noqa: F401
-from .testcase import ALL_SKIPPED_EXIT_CODE, SessionTestCase, known_fault, main  # noqa: F401
+from .testcase import ALL_SKIPPED_EXIT_CODE, SessionTestCase, known_fault, main, startup_picture_sample  # noqa: F401
 from .timing import (POLL_INTERVAL, PROBE_TIMEOUT, QUIET_PERIOD, START_TIMEOUT, STEP_TIMEOUT,  # noqa: F401
                      STOP_TIMEOUT, TIME_SCALE, TIME_SCALE_VARIABLE, E2EError, holds_for, scaled, wait_until)
 from .windowmanagers import (DEFAULT_WINDOW_MANAGER, WINDOW_MANAGER_VARIABLE, WINDOW_MANAGERS,  # noqa: F401

@@ -1,7 +1,7 @@
 """The window's layout as the user sees it, in client pixels, from the designed window (windowdesign)."""
 
 from windowdesign import (CELL_LEFT, CONTROL_SIZE, GRID_TOP, GROUND, PITCH, SQUARE_LEFT,  # noqa: F401
-                          SQUARE_ROW_TOPS, cell_box, column_row, square_box)
+                          SQUARE_ROW_TOPS, cell_box, column_row, square_box, startup_level)
 
 CELL_SIZE = CONTROL_SIZE
 # Where the layout leaves the pitch: Edit69 lies lower (the squares' rows: SQUARE_ROW_TOPS).
@@ -39,3 +39,14 @@ BLACK = (0, 0, 0)
 WHITE = (255, 255, 255)
 RED = (255, 0, 0)
 GREEN = GROUND
+
+
+def startup_colours(*cells):
+    """What the given cells and their squares show at start-up, as {client point: (r, g, b)}: the cell's
+    grey below its text, and the square black for an odd level, white for an even one."""
+    colours = {}
+    for n in cells:
+        level = startup_level(n)
+        colours[cell_fill_point(n)] = grey(level)
+        colours[square_centre(n)] = BLACK if level % 2 else WHITE
+    return colours

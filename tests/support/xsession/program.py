@@ -9,7 +9,7 @@ import time
 import windowdesign
 
 from .session import stop_process
-from .timing import QUIET_PERIOD, START_TIMEOUT, STEP_TIMEOUT, E2EError, holds_for, wait_until
+from .timing import START_TIMEOUT, STEP_TIMEOUT, E2EError, holds_for, wait_until
 
 
 class Program:

@@ -6,7 +6,7 @@ import unittest
 
 import windowdesign
 
-from .layout import BLACK, WHITE, cell_fill_point, grey, square_centre
+from .layout import startup_colours
 from .program import Program
 from .session import XSession
 from .timing import TIME_SCALE
@@ -24,6 +24,14 @@ def known_fault(window_manager, reason):
         run.__name__, run.__doc__, run.__qualname__ = test.__name__, test.__doc__, test.__qualname__
         return run
     return decorate
+
+
+def startup_picture_sample():
+    """A few points that show the start-up picture once the program has painted its first frame: a cell
+    whose square starts black and one whose square starts white."""
+    black = min(windowdesign.BLACK_SQUARES)
+    white = min(set(range(1, windowdesign.CELLS + 1)) - windowdesign.BLACK_SQUARES)
+    return startup_colours(black, white)
 
 
 class SessionTestCase(unittest.TestCase):
@@ -50,11 +58,7 @@ class SessionTestCase(unittest.TestCase):
 
     def wait_for_startup_picture(self, program):
         # The first frame is painted once the squares show their start-up fills.
-        black = min(windowdesign.BLACK_SQUARES)
-        white = min(set(range(1, windowdesign.CELLS + 1)) - windowdesign.BLACK_SQUARES)
-        program.wait_for_pixels({square_centre(black): BLACK, square_centre(white): WHITE,
-                                 cell_fill_point(white): grey(windowdesign.startup_level(white))},
-                                "the start-up picture")
+        program.wait_for_pixels(startup_picture_sample(), "the start-up picture")
 
 
 # Exit code of a script whose tests were all skipped; CMake reports such a test as not run.
