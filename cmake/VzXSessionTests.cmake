@@ -1,10 +1,65 @@
-# The Python tests that run the real program in an X session share one helper module
-# (tests/support/xsession.py); each such test gets this environment.
+# The tests that run a program in a private X session (tests/support/xsession, a Python package) are all
+# registered by vz_add_x_session_test below, with one environment, their labels and a scaled time limit.
 set(VZ_X_TEST_ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support")
+# The window manager a session runs when a test names none (tests/support/xsession/windowmanagers.py).
+set(VZ_DEFAULT_WINDOW_MANAGER openbox)
+
+# The session helper uses Debian's python3-xlib (scripts/packages-test.txt), which only Debian's own
+# interpreter has; another python3 first on PATH would not find it.
+find_program(VZ_SESSION_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT VZ_SESSION_PYTHON)
+    find_program(VZ_SESSION_PYTHON NAMES python3 REQUIRED)
+endif()
+
 # Their deadlines grow with the factor VZ_TEST_TIME_SCALE in the environment (1 when unset); their
 # CTest time limits grow with the factor the build was configured with (cmake/VzTesting.cmake).
 # <out> = <seconds> times the factor, rounded up: the time limit of one X session test.
 function(vz_scaled_timeout out seconds)
     vz_scaled_seconds(scaled ${seconds})
     set(${out} ${scaled} PARENT_SCOPE)
+endfunction()
+
+# vz_add_x_session_test(NAME <name> SCRIPT <script.py> [ARGS <arg>...] LABELS <label>...
+#                       [WINDOW_MANAGER <key>] [TIMEOUT <seconds>] [ENVIRONMENT <var=value>...]
+#                       [RESOURCE_LOCK <resource>...] [RUN_SERIAL] [FIXTURES_REQUIRED <fixture>...])
+#
+# A script run by Debian's Python with the session helper on its path. Every session has an X server and
+# display of its own, so these tests run in parallel; RUN_SERIAL only for one that must have the machine
+# to itself, RESOURCE_LOCK for one that shares something else (such as a Wine prefix).
+# Labels: the given ones, and xsession; a test under a window manager other than the default one is also
+# labelled wm_variant (the sanitizer pass runs the program's own code paths under the default one only).
+# TIMEOUT (default 120 s) is scaled. Exit code 77 (every test of the script skipped) reports it as skipped.
+function(vz_add_x_session_test)
+    cmake_parse_arguments(PARSE_ARGV 0 arg "RUN_SERIAL" "NAME;SCRIPT;WINDOW_MANAGER;TIMEOUT"
+                          "ARGS;LABELS;ENVIRONMENT;RESOURCE_LOCK;FIXTURES_REQUIRED")
+    if(NOT arg_NAME OR NOT arg_SCRIPT OR NOT arg_LABELS)
+        message(FATAL_ERROR "vz_add_x_session_test needs NAME, SCRIPT and LABELS")
+    endif()
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT 120)
+    endif()
+    vz_scaled_seconds(timeout ${arg_TIMEOUT})
+    set(labels ${arg_LABELS} xsession)
+    set(environment ${VZ_X_TEST_ENVIRONMENT} ${arg_ENVIRONMENT})
+    if(arg_WINDOW_MANAGER)
+        list(APPEND environment "VZ_TEST_WINDOW_MANAGER=${arg_WINDOW_MANAGER}")
+        if(NOT arg_WINDOW_MANAGER STREQUAL VZ_DEFAULT_WINDOW_MANAGER)
+            list(APPEND labels wm_variant)
+        endif()
+    endif()
+    add_test(NAME ${arg_NAME} COMMAND ${VZ_SESSION_PYTHON} -B ${arg_SCRIPT} ${arg_ARGS})
+    set_tests_properties(${arg_NAME} PROPERTIES
+        TIMEOUT ${timeout}
+        LABELS "${labels}"
+        ENVIRONMENT "${environment}"
+        SKIP_RETURN_CODE 77)
+    if(arg_RUN_SERIAL)
+        set_tests_properties(${arg_NAME} PROPERTIES RUN_SERIAL TRUE)
+    endif()
+    if(arg_RESOURCE_LOCK)
+        set_tests_properties(${arg_NAME} PROPERTIES RESOURCE_LOCK "${arg_RESOURCE_LOCK}")
+    endif()
+    if(arg_FIXTURES_REQUIRED)
+        set_tests_properties(${arg_NAME} PROPERTIES FIXTURES_REQUIRED "${arg_FIXTURES_REQUIRED}")
+    endif()
 endfunction()

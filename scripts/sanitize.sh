@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds the program and every test with clang under AddressSanitizer, UndefinedBehaviorSanitizer and
-# LeakSanitizer in build-sanitize, and runs the whole test suite there, the bounded fuzzing run included.
+# LeakSanitizer in build-sanitize, and runs the program's own code paths there: the unit, widget, stress,
+# accessibility and bench smoke tests, the bounded fuzzing run, and every end-to-end behaviour under the
+# default window manager. The same behaviours under the other window managers (label wm_variant) and the
+# checks of the packaging files (label packaging) run no code of the program that these do not; the normal
+# pass runs them.
 # Every sanitizer report is written to a file; the pass fails if a test fails or any report was written.
 # Qt and the libraries below it are not instrumented: only leaks inside them are suppressed
 # (tests/fuzz/lsan.supp), never anything in the program's own code.
@@ -29,7 +33,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan
 export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0"
 
 status=0
-ctest --test-dir "$build" --output-on-failure --timeout 900 || status=$?
+ctest --test-dir "$build" --output-on-failure --timeout 900 -j"${VZ_TEST_JOBS:-$(($(nproc) * 2))}" \
+    -LE "wm_variant|packaging" || status=$?
 
 if compgen -G "$reports/*" >/dev/null; then
     echo "Sanitizer reports:" >&2

@@ -10,6 +10,7 @@ import sys
 import unittest
 import warnings
 
+import windowdesign
 from xsession import START_TIMEOUT, E2EError as SessionError, XSession, holds_for, stop_process, wait_until
 
 EXECUTABLE = None
@@ -17,7 +18,7 @@ SESSION = None
 pyatspi = None  # imported once the session's buses are known: the client finds its bus at import
 GLib = None
 
-MAIN_TITLE = "Vedurazaravaza"
+MAIN_TITLE = windowdesign.CAPTION
 ERROR_BOX_ROLE = "dialog"
 KEY_DELAY_MS = 30
 
@@ -223,8 +224,8 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(box.name, os.path.basename(EXECUTABLE))
         texts = pyatspi.findAllDescendants(box, lambda child: child.getRoleName() == "text")
         self.assertEqual(len(texts), 1)
-        expected = ('"abc" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n'
-                    'Press Cancel to kill the program.')
+        # The box's lines as designed; an accessible text ends each line with one line feed.
+        expected = "\n".join(windowdesign.box_lines(windowdesign.invalid_integer("abc") + "."))
         self.assertEqual(text_of(texts[0]), expected)
         buttons = pyatspi.findAllDescendants(box, lambda child: child.getRoleName() == "push button")
         self.assertEqual(sorted(button.name for button in buttons), ["Cancel", "OK"])

@@ -2,6 +2,7 @@
 // edit with the focus, measured by the same probe.
 
 #include "frameprobe.h"
+#include "windowdesign.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,9 +11,10 @@
 namespace {
 
 // The main window's client size and place, and one cell's geometry, so both probes paint alike.
-constexpr QSize kClientSize(1030, 523);
-constexpr QPoint kFramePosition(362, 101);
-constexpr QRect kEditGeometry(16, 24, 50, 50);
+constexpr QSize kClientSize(vz::design::kClientWidth, vz::design::kClientHeight);
+constexpr QPoint kFramePosition(vz::design::kFrameLeft, vz::design::kFrameTop);
+constexpr QRect kEditGeometry(vz::design::cellLeft(1), vz::design::cellTop(1), vz::design::kControlSize,
+                              vz::design::kControlSize);
 
 } // namespace
 

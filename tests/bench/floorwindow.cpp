@@ -3,6 +3,7 @@
 // Whatever the program spends above this goes to reading its layout, its icon and its own controls.
 
 #include "frameprobe.h"
+#include "windowdesign.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -12,13 +13,13 @@
 namespace {
 
 // The main window's client size and place, and its grids, so that all probes paint alike.
-constexpr QSize kClientSize(1030, 523);
-constexpr QPoint kFramePosition(362, 101);
-constexpr int kGridSize = 10;
-constexpr int kPitch = 48;
-constexpr int kControlSize = 50;
-constexpr QPoint kCellsCorner(16, 24);
-constexpr QPoint kSquaresCorner(528, 24);
+constexpr QSize kClientSize(vz::design::kClientWidth, vz::design::kClientHeight);
+constexpr QPoint kFramePosition(vz::design::kFrameLeft, vz::design::kFrameTop);
+constexpr int kGridSize = vz::design::kSide;
+constexpr int kPitch = vz::design::kPitch;
+constexpr int kControlSize = vz::design::kControlSize;
+constexpr QPoint kCellsCorner(vz::design::kCellLeft, vz::design::kGridTop);
+constexpr QPoint kSquaresCorner(vz::design::kSquareLeft, vz::design::kGridTop);
 constexpr int kLevelStep = 37;  // spreads the greys over 0..255
 constexpr int kLevels = 256;
 
@@ -40,7 +41,8 @@ int main(int argc, char *argv[])
     QWidget window;
     window.setWindowTitle(QStringLiteral("floor window"));
     QPalette ground = window.palette();
-    ground.setColor(QPalette::Window, QColor(0, 128, 0));
+    const auto [red, green, blue] = vz::design::kGroundRgb;
+    ground.setColor(QPalette::Window, QColor(red, green, blue));
     window.setPalette(ground);
     window.setAutoFillBackground(true);
     QLineEdit *first = nullptr;

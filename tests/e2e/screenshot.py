@@ -7,7 +7,7 @@ Usage: screenshot.py EXECUTABLE OUTPUT.png
 import os
 import sys
 
-from xsession import BLACK, WHITE, Program, XSession, cell_fill_point, grey, square_centre
+from xsession import Program, XSession, startup_picture_sample
 
 
 def main():
@@ -16,8 +16,7 @@ def main():
     executable, output = sys.argv[1], sys.argv[2]
     with XSession() as session:
         program = Program(session, os.path.abspath(executable))
-        program.wait_for_pixels({square_centre(3): BLACK, square_centre(1): WHITE,
-                                 cell_fill_point(1): grey(240)}, "the start-up picture")
+        program.wait_for_pixels(startup_picture_sample(), "the start-up picture")
         frame = session.outer_window(program.window)
         x, y, width, height = session.client_geometry(frame)
         session.screenshot().crop(x, y, width, height).save_png(output)

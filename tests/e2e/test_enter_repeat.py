@@ -4,8 +4,8 @@ commits the cell exactly once."""
 
 import os
 
-from xsession import (BLACK, WHITE, MapWatcher, SessionTestCase, cell_centre, cell_fill_point, grey,
-                      holds_for, main, square_centre, wait_until)
+from xsession import (BLACK, MapWatcher, SessionTestCase, cell_centre, cell_fill_point, grey, holds_for, main,
+                      square_centre, startup_colours, wait_until)
 
 # Key repeat starts after 250 ms and runs at 30 presses a second, so a one-second hold repeats often.
 REPEAT_DELAY_MS = 250
@@ -68,7 +68,7 @@ class EnterRepeatTest(SessionTestCase):
         self.wait_for_startup_picture(program)
         for key, cell, text, level in (("Return", 5, "9", 9), ("KP_Enter", 6, "11", 11)):
             with self.subTest(key=key):
-                before = {cell_fill_point(cell): grey(240), square_centre(cell): WHITE}
+                before = startup_colours(cell)
                 program.click_client(*cell_centre(cell))
                 self.session.type_text(text)
                 self.hold_key(key, lambda: program.client_pixels(before), before,
@@ -77,44 +77,34 @@ class EnterRepeatTest(SessionTestCase):
                                         f"Edit{cell} committed on the release of {key}")
                 program.expect_no_other_window()
 
-    def test_a_held_enter_on_a_rejected_text_shows_one_box(self):
-        program = self.start_program()
-        self.wait_for_startup_picture(program)
-        # One cell for both keys: leaving a cell that holds "abc" would itself commit it and show a box.
-        cell = 5
-        program.click_client(*cell_centre(cell))
-        self.session.type_text("abc")
-        for key in ENTER_KEYS:
-            with self.subTest(key=key):
-                with MapWatcher(self.session) as maps:
-                    self.hold_key(key, maps.mapped, [], f"no window mapped while {key} is held",
-                                  program.settle)
-                    program.wait_for_error_box()
-                    self.session.key("Return")
-                    program.wait_box_closed()
-                    program.expect_no_other_window()
-                    self.assertEqual(len(maps.mapped()), 1, "windows mapped for one held Enter")
-                program.wait_for_pixels({cell_fill_point(cell): grey(240), square_centre(cell): WHITE},
-                                        f"Edit{cell} unchanged after the box")
-
-    def test_holding_the_enter_that_chooses_ok_brings_no_second_box(self):
-        # The box closes on the press; the repeats and the release reach the cell, which commits nothing.
-        program = self.start_program()
-        self.wait_for_startup_picture(program)
-        cell = 5
-        program.click_client(*cell_centre(cell))
-        self.session.type_text("abc")
-        for key in ENTER_KEYS:
-            with self.subTest(key=key):
-                with MapWatcher(self.session) as maps:
-                    self.session.key("Return")
-                    program.wait_for_error_box()
-                    self.hold_key(key)
-                    program.wait_box_closed()
-                    program.expect_no_other_window()
-                    self.assertEqual(len(maps.mapped()), 1, f"windows mapped for OK chosen by a held {key}")
-                program.wait_for_pixels({cell_fill_point(cell): grey(240), square_centre(cell): WHITE},
-                                        f"Edit{cell} unchanged after the box")
+    def test_a_held_enter_around_a_rejected_text_shows_one_box(self):
+        # Held on the rejected text, Enter opens the box on its release; a plain Return then answers it.
+        # Held to choose OK, the box closes on its press, and its repeats and release reach the cell, which
+        # commits nothing.
+        for held in ("on the rejected text", "to choose OK"):
+            program = self.start_program()
+            self.wait_for_startup_picture(program)
+            # One cell for both keys: leaving a cell that holds "abc" would itself commit it and show a box.
+            cell = 5
+            program.click_client(*cell_centre(cell))
+            self.session.type_text("abc")
+            for key in ENTER_KEYS:
+                with self.subTest(held=held, key=key):
+                    with MapWatcher(self.session) as maps:
+                        if held == "on the rejected text":
+                            self.hold_key(key, maps.mapped, [], f"no window mapped while {key} is held",
+                                          program.settle)
+                            program.wait_for_error_box()
+                            self.session.key("Return")
+                        else:
+                            self.session.key("Return")
+                            program.wait_for_error_box()
+                            self.hold_key(key)
+                        program.wait_box_closed()
+                        program.expect_no_other_window()
+                        self.assertEqual(len(maps.mapped()), 1, f"windows mapped for an Enter held {held}")
+                    program.wait_for_pixels(startup_colours(cell), f"Edit{cell} unchanged after the box")
+            program.stop()
 
     def test_an_enter_whose_release_went_to_another_window_does_not_count_as_held(self):
         # The Enter that chooses OK closes the box on its press; its release can reach another window

@@ -6,12 +6,11 @@ import os
 import shutil
 import tempfile
 
-from xsession import (WHITE, E2EError, MapWatcher, SessionTestCase, cell_centre, cell_fill_point, grey, main,
-                      square_centre)
+from xsession import E2EError, MapWatcher, SessionTestCase, cell_centre, main, square_centre, startup_colours
 
 # The cell the user types into, with its start-up colours.
 CELL = 5
-CELL_COLOURS = {cell_fill_point(CELL): grey(240), square_centre(CELL): WHITE}
+CELL_COLOURS = startup_colours(CELL)
 
 
 def expected_title(executable):

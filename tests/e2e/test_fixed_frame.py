@@ -2,10 +2,11 @@
 """The main window's frame has no sizing border: no drag of its edges or corners, nor the window manager's
 own resize drag, leaves the window resized or moved. Prints where each drag left the window."""
 
-from xsession import Program, SessionTestCase, holds_for, main, wait_until
+import windowdesign
+from xsession import SessionTestCase, holds_for, main, wait_until
 
-DESIGNED_FRAME_CORNER = (362, 101)
-DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
+DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
+DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
 # How far each drag pulls, in steps a user's hand would make.
 DRAG_STEPS = 5
 STEP = (20, 12)

@@ -2,10 +2,11 @@
 """On a screen too small for it the main window still opens at its designed place, partly off the screen,
 in its designed size."""
 
-from xsession import Program, SessionTestCase, XSession, main
+import windowdesign
+from xsession import SessionTestCase, XSession, main
 
-DESIGNED_FRAME_CORNER = (362, 101)
-DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
+DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
+DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
 SMALL_SCREEN = (1024, 768)
 
 

@@ -8,10 +8,11 @@ import shutil
 import subprocess
 import tempfile
 
+import windowdesign
 from xsession import STEP_TIMEOUT, Program, SessionTestCase, main, wait_until
 
-DESIGNED_FRAME_CORNER = (362, 101)
-DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
+DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
+DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
 NO_DISPLAY_EXIT_CODE = 1
 
 

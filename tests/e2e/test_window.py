@@ -1,12 +1,13 @@
 #!/usr/bin/python3
 """The real main window under a window manager: its place, size, hints and title, maximise and restore."""
 
-from xsession import (BLACK, GREEN, SessionTestCase, Program, cell_fill_point, grey, holds_for,
-                      main, square_box, square_centre, wait_until)
+import windowdesign
+from xsession import (BLACK, GREEN, SessionTestCase, cell_fill_point, grey, holds_for, main, square_box,
+                      square_centre, wait_until)
 
-DESIGNED_FRAME_CORNER = (362, 101)
-DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
-# Far right and bottom of a maximised client area, beyond the designed 1030 x 523.
+DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
+DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
+# Far right and bottom of a maximised client area, beyond the designed client size.
 BEYOND_DESIGN = ((1100, 100), (1300, 480), (500, 700))
 
 
@@ -26,11 +27,10 @@ class WindowTest(SessionTestCase):
         self.assertEqual((frame_x, frame_y), DESIGNED_FRAME_CORNER, "frame window corner")
         self.assertEqual((frame_width, frame_height), (width + left + right, height + top + bottom))
 
-        self.assertEqual(session.window_title(program.window), "Vedurazaravaza")
-        self.assertEqual(session.property_text(program.window, "WM_NAME"), '"Vedurazaravaza"')
-        hints = session.run(["xprop", "-id", str(program.window), "WM_NORMAL_HINTS"]).stdout
-        self.assertIn("program specified minimum size: 1030 by 523", hints)
-        self.assertNotIn("maximum size", hints, "a maximum size would take maximise away")
+        self.assertEqual(session.window_title(program.window), windowdesign.CAPTION)
+        self.assertEqual(session.property_text(program.window, "WM_NAME"), f'"{windowdesign.CAPTION}"')
+        self.assertEqual(session.minimum_size(program.window), DESIGNED_CLIENT)
+        self.assertIsNone(session.maximum_size(program.window), "a maximum size would take maximise away")
         self.assertNotIn("MAXIMIZED", session.property_text(program.window, "_NET_WM_STATE") or "")
 
         allowed = session.property_text(program.window, "_NET_WM_ALLOWED_ACTIONS")
@@ -69,7 +69,7 @@ class WindowTest(SessionTestCase):
 
                 how(False)
                 wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
-                           "the window to be restored to 1030 x 523")
+                           f"the window to be restored to {DESIGNED_CLIENT}")
                 x, y, _, _ = session.client_geometry(program.window)
                 left, _, top, _ = session.frame_extents(program.window)
                 self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER)
@@ -90,7 +90,7 @@ class WindowTest(SessionTestCase):
         session.xdotool("mouseup", 1)
         session.park_pointer()
         wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
-                   "the client size to go back to 1030 x 523 after the drag")
+                   f"the client size to go back to {DESIGNED_CLIENT} after the drag")
         holds_for(lambda: session.client_geometry(program.window)[2:], DESIGNED_CLIENT,
                   "the client size after the drag", settle=program.settle)
 

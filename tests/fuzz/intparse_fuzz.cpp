@@ -9,6 +9,7 @@
 //  - as the seed of a generated text: a 32-bit value written in decimal or as a bit pattern in one of the
 //    prefixed forms, with leading blanks, zeros and a sign, that must read back as the value it stands for.
 
+#include "windowdesign.h"
 #include "commitrule.h"
 #include "intparse.h"
 
@@ -32,7 +33,6 @@ constexpr std::int64_t kDecimalLimit = 2147483647;
 constexpr std::int64_t kNegativeDecimalLimit = 2147483648;
 constexpr std::int64_t kPatternLimit = 4294967295;
 constexpr std::int64_t kPatternModulus = 4294967296;
-constexpr std::string_view kMessageTail = "\" is an invalid integer";
 
 [[noreturn]] void failed(const char *what, std::string_view text)
 {
@@ -108,13 +108,13 @@ std::optional<std::int64_t> expectedValue(std::string_view text)
 
 // ---- Properties of one text ---------------------------------------------------------------------------
 
-// The message as the rules give it, assembled here: a quote, every byte of the text, the tail.
+// The message is the designed one for the text: every byte of the text, in quotes.
 void checkMessage(std::string_view message, std::string_view text)
 {
-    require(message.size() == 1 + text.size() + kMessageTail.size(), "message length", text);
-    require(message.front() == '"', "message opens with a quote", text);
+    const std::string expected = vz::design::invalidInteger(text);
+    require(message.size() == expected.size(), "message length", text);
     require(message.substr(1, text.size()) == text, "message quotes the text byte for byte", text);
-    require(message.substr(1 + text.size()) == kMessageTail, "message tail", text);
+    require(message == expected, "message as designed", text);
 }
 
 void checkRejection(const vz::ConvertError &error, std::string_view text)
@@ -122,7 +122,7 @@ void checkRejection(const vz::ConvertError &error, std::string_view text)
     checkMessage(vz::invalidIntegerMessage(text), text);
     // what() is a C string: a NUL byte in the text ends it early, but every byte up to the full length is
     // still the message's (AddressSanitizer would catch a read past a shorter one).
-    const std::size_t length = 1 + text.size() + kMessageTail.size();
+    const std::size_t length = vz::design::invalidInteger(text).size();
     const char *what = error.what();
     require(std::strlen(what) == std::min(length, std::string_view(what, length).find('\0')),
             "what() ends where the message ends", text);

@@ -1,7 +1,9 @@
 // Runs the fuzz target without libFuzzer, for compilers that have none: every corpus file given on the
 // command line (a file, or a folder of files), then a fixed sweep of pseudo-random inputs drawn mostly
 // from the characters the grammar knows. It finds no new inputs; it keeps the properties checked in
-// every build. The sweep's seed is printed; VZ_TEST_SEED=<seed> sweeps with another one.
+// every build. The sweep's seed is a fresh one, printed; VZ_TEST_SEED=<seed> repeats a sweep.
+
+#include "testseed.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,6 @@ namespace {
 
 constexpr int kSweepInputs = 200000;
 constexpr std::size_t kLongestSweepInput = 40;
-constexpr std::uint32_t kDefaultSweepSeed = 20240531;
 constexpr unsigned kAnyBytePercent = 10;
 constexpr unsigned kPercent = 100;
 constexpr std::string_view kGrammarCharacters = " \t+-$xX0%&0123456789abcdefABCDEF89";
@@ -43,16 +44,6 @@ int replay(const std::filesystem::path &path)
     return 1;
 }
 
-std::uint32_t sweepSeed()
-{
-    const char *given = std::getenv("VZ_TEST_SEED");
-    if (!given || !*given)
-        return kDefaultSweepSeed;
-    char *end = nullptr;
-    const unsigned long long seed = std::strtoull(given, &end, 10);
-    return *end == '\0' ? std::uint32_t(seed) : kDefaultSweepSeed;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -61,11 +52,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         replayed += replay(argv[i]);
 
-    const std::uint32_t seed = sweepSeed();
     // Printed before the sweep, so a broken property's report comes with the seed that repeats it.
-    std::printf("sweep seed: %u (repeat with VZ_TEST_SEED=%u)\n", seed, seed);
-    std::fflush(stdout);
-    std::mt19937 random(seed);
+    const std::uint64_t seed = vz::test::seed("sweep");
+    std::mt19937_64 random(seed);
     std::uniform_int_distribution<std::size_t> length(0, kLongestSweepInput);
     std::uniform_int_distribution<unsigned> percent(0, kPercent - 1);
     std::uniform_int_distribution<std::size_t> pick(0, kGrammarCharacters.size() - 1);

@@ -25,8 +25,7 @@ import shutil
 import subprocess
 import sys
 
-from xsession import (BLACK, WHITE, E2EError, Program, XSession, cell_fill_point, grey, scaled,
-                      square_centre)
+from xsession import E2EError, Program, XSession, scaled, startup_picture_sample
 
 # A clean Release build of the program on a busy 2-core machine takes two to four minutes.
 BUILD_TIMEOUT = scaled(900.0)
@@ -107,8 +106,7 @@ def run_program_command(clone):
         except E2EError as error:
             raise E2EError(f"{RUN_COMMAND} opened no window: {error}") from None
         try:
-            program.wait_for_pixels({square_centre(3): BLACK, square_centre(1): WHITE,
-                                     cell_fill_point(1): grey(240)}, "the start-up picture")
+            program.wait_for_pixels(startup_picture_sample(), "the start-up picture")
             session.key("alt+F4")
             code = program.wait_exit()
         except E2EError as error:

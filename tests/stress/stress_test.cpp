@@ -8,6 +8,7 @@
 // The run is reproducible: the seed is printed at the start and in every failure, and VZ_TEST_SEED=<seed>
 // repeats it. VZ_STRESS_COMMITS changes the number of commits (default kDefaultCommits).
 
+#include "testseed.h"
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 
@@ -41,16 +42,9 @@ constexpr int kRealBoxEvery = 20;
 // the window after every commit and dominate the run.
 constexpr int kDrainEvery = 20;
 constexpr int kHugeTextLength = 1000000;
-constexpr const char *kSeedVariable = "VZ_TEST_SEED";
+using vz::test::kSeedVariable;
 constexpr QPoint kInsideCell(20, 10);
 constexpr QPoint kInsideSquare(25, 25);
-
-std::uint64_t seedFromEnvironment()
-{
-    bool ok = false;
-    const std::uint64_t seed = qEnvironmentVariable(kSeedVariable).toULongLong(&ok);
-    return ok ? seed : QRandomGenerator::system()->generate64();
-}
 
 int commitsFromEnvironment()
 {
@@ -314,9 +308,8 @@ void StressTest::initTestCase()
         m_squares[std::size_t(n)] = m_window->square(n);
         QVERIFY(m_cells[std::size_t(n)] && m_squares[std::size_t(n)]);
     }
-    m_seed = seedFromEnvironment();
-    qInfo("stress seed: %llu (repeat with %s=%llu), commits: %d in %d rows", static_cast<unsigned long long>(m_seed),
-          kSeedVariable, static_cast<unsigned long long>(m_seed), commitsFromEnvironment(), kRows);
+    m_seed = vz::test::seed("stress");
+    qInfo("stress commits: %d in %d rows", commitsFromEnvironment(), kRows);
 }
 
 StressTest::Picture StressTest::currentPicture() const

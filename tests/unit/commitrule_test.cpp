@@ -1,6 +1,8 @@
 #include "commitrule.h"
 #include "intparse.h"
 
+#include "windowdesign.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,11 +47,11 @@ struct OutcomeRow
     CommitOutcome outcome;
 };
 
+// A text the commit refuses: its error carries the designed message for it.
 struct ErrorRow
 {
     const char* name;
     std::string text;
-    std::string message;
 };
 
 void PrintTo(const OutcomeRow& row, std::ostream* os)
@@ -93,11 +95,11 @@ std::vector<OutcomeRow> outcomeRows()
 std::vector<ErrorRow> errorRows()
 {
     return {
-        {"Word", "abc", R"("abc" is an invalid integer)"},
-        {"Empty", "", R"("" is an invalid integer)"},
-        {"BeyondInt32", "2147483648", R"("2147483648" is an invalid integer)"},
-        {"BeyondThirtyTwoBits", "$100000000", R"("$100000000" is an invalid integer)"},
-        {"TrailingBlank", "7 ", R"("7 " is an invalid integer)"},
+        {"Word", "abc"},
+        {"Empty", ""},
+        {"BeyondInt32", "2147483648"},
+        {"BeyondThirtyTwoBits", "$100000000"},
+        {"TrailingBlank", "7 "},
     };
 }
 
@@ -121,7 +123,7 @@ TEST_P(CommitRejectedText, RaisesConvertError)
         commitOutcome(row.text);
         ADD_FAILURE() << "the commit decided colours for a rejected text";
     } catch (const ConvertError& error) {
-        EXPECT_EQ(std::string(error.what()), row.message);
+        EXPECT_EQ(std::string(error.what()), design::invalidInteger(row.text));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "errortext.h"
+#include "windowdesign.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,9 @@
 namespace vz {
 namespace {
 
-// The two sentences and the line break, written out here rather than taken from the code under test.
-constexpr const char* kCrLf = "\r\n";
-constexpr const char* kOkLine = "Press OK to ignore and risk data corruption.";
-constexpr const char* kCancelLine = "Press Cancel to kill the program.";
+// The two sentences and the line break, from the designed texts rather than from the code under test.
+const std::string kConversionError = design::invalidInteger("abc");
+const std::string kEmptyConversionError = design::invalidInteger("");
 
 struct TextRow
 {
@@ -37,7 +37,7 @@ std::string rowName(const testing::TestParamInfo<TextRow>& info)
 std::vector<TextRow> fullStopRows()
 {
     return {
-        {"NoFullStopGetsOne", "\"abc\" is an invalid integer", "\"abc\" is an invalid integer."},
+        {"NoFullStopGetsOne", kConversionError, kConversionError + "."},
         {"EndingInFullStopUnchanged", "Something went wrong.", "Something went wrong."},
         {"EllipsisUnchanged", "...", "..."},
         {"SingleFullStopUnchanged", ".", "."},
@@ -63,17 +63,10 @@ INSTANTIATE_TEST_SUITE_P(ErrorText, ErrorFullStop, testing::ValuesIn(fullStopRow
 std::vector<TextRow> boxTextRows()
 {
     return {
-        {"ConversionError", "\"abc\" is an invalid integer",
-         "\"abc\" is an invalid integer.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
-         "Press Cancel to kill the program."},
-        {"MessageWithFullStop", "Layout not found.",
-         "Layout not found.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
-         "Press Cancel to kill the program."},
-        {"EmptyMessage", "",
-         "\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program."},
-        {"QuotedEmptyText", "\"\" is an invalid integer",
-         "\"\" is an invalid integer.\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
-         "Press Cancel to kill the program."},
+        {"ConversionError", kConversionError, kConversionError + "." + design::boxSentences()},
+        {"MessageWithFullStop", "Layout not found.", "Layout not found." + design::boxSentences()},
+        {"EmptyMessage", "", design::boxSentences()},
+        {"QuotedEmptyText", kEmptyConversionError, kEmptyConversionError + "." + design::boxSentences()},
     };
 }
 
@@ -96,7 +89,7 @@ TEST(ErrorBoxLongMessage, KeepsEveryCharacter)
     for (std::size_t i = 0; i < kLength; ++i)
         message[i] = char('a' + i % kAlphabet);
 
-    const std::string tail = std::string(".") + kCrLf + kCrLf + kOkLine + kCrLf + kCancelLine;
+    const std::string tail = "." + design::boxSentences();
     const std::string text = errorBoxText(message);
 
     ASSERT_EQ(text.size(), kLength + tail.size());

@@ -1,4 +1,6 @@
 #include "intparse.h"
+#include "testseed.h"
+#include "windowdesign.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +30,10 @@ std::string blanks(std::size_t count)
     return std::string(count, ' ');
 }
 
-// The message, written out here from its rule rather than taken from the code under test.
+// The message, from the designed error text rather than from the code under test.
 std::string expectedMessage(const std::string& text)
 {
-    return "\"" + text + "\" is an invalid integer";
+    return design::invalidInteger(text);
 }
 
 struct AcceptRow
@@ -225,23 +227,17 @@ TEST_P(RejectedText, FailsWithTheWholeTextQuoted)
 INSTANTIATE_TEST_SUITE_P(IntParse, RejectedText, testing::ValuesIn(rejectedTexts()),
                          rowName<RejectRow>);
 
-// A few messages written out in full, so the format itself is pinned down.
+// The message is the designed one: the text exactly as given, in quotes, and no full stop (the error box
+// adds it).
 TEST(IntParseMessage, HasQuotesAndNoFullStop)
 {
-    const struct
-    {
-        const char* text;
-        const char* message;
-    } rows[] = {
-        {"", R"("" is an invalid integer)"},
-        {"abc", R"("abc" is an invalid integer)"},
-        {" \t7 ", "\" \t7 \" is an invalid integer"},
-        {"2147483648", R"("2147483648" is an invalid integer)"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(testing::PrintToString(std::string(row.text)));
-        EXPECT_EQ(invalidIntegerMessage(row.text), row.message);
-        EXPECT_STREQ(ConvertError(row.text).what(), row.message);
+    for (const std::string text : {""s, "abc"s, " \t7 "s, "2147483648"s}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        const std::string message = invalidIntegerMessage(text);
+        EXPECT_EQ(message, design::invalidInteger(text));
+        EXPECT_EQ(message.substr(0, text.size() + 2), "\"" + text + "\"");
+        EXPECT_NE(message.back(), '.');
+        EXPECT_EQ(ConvertError(text).what(), message);
     }
 }
 
@@ -266,29 +262,17 @@ std::string upper(std::string text)
     return text;
 }
 
-// The seed of the random samples: VZ_TEST_SEED when it is set, so a failure can be repeated, else a fixed one.
-std::uint32_t sampleSeed()
-{
-    constexpr std::uint32_t kDefaultSeed = 20240501u;
-    const char *given = std::getenv("VZ_TEST_SEED");
-    if (!given || !*given)
-        return kDefaultSeed;
-    char *end = nullptr;
-    const unsigned long long seed = std::strtoull(given, &end, 10);
-    return *end == '\0' ? std::uint32_t(seed) : kDefaultSeed;
-}
-
 // Every int32, written by the standard library in each radix, reads back as itself.
 TEST(IntParseRoundTrip, EveryRadixReadsBackTheValue)
 {
     constexpr int kRandomSamples = 2000;
-    const std::uint32_t seed = sampleSeed();
+    const std::uint64_t seed = test::seed("round-trip samples");
     // Every failure below reports the seed that draws the same samples again.
-    SCOPED_TRACE(testing::Message() << "seed " << seed << " (repeat with VZ_TEST_SEED=" << seed << ")");
+    SCOPED_TRACE(test::repeatNote(seed));
 
     std::vector<std::int32_t> values = {kInt32Min, kInt32Min + 1, -256, -255, -1, 0, 1,
                                         255,       256,           kInt32Max - 1, kInt32Max};
-    std::mt19937 random(seed);
+    std::mt19937_64 random(seed);
     std::uniform_int_distribution<std::int32_t> anyValue(kInt32Min, kInt32Max);
     for (int i = 0; i < kRandomSamples; ++i)
         values.push_back(anyValue(random));

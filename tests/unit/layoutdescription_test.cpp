@@ -1,5 +1,6 @@
 #include "commitrule.h"
 #include "layoutdescription.h"
+#include "windowdesign.h"
 
 #include <gtest/gtest.h>
 
@@ -318,68 +319,12 @@ INSTANTIATE_TEST_SUITE_P(Layout, LayoutRefused, testing::ValuesIn(errorRows()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// The main window's real layout data, checked against the window's rules written out here
+// The main window's real layout data, checked against the designed window (tests/support/windowdesign)
 
-constexpr int kCells = 100;
-constexpr int kGridSide = 10;
-constexpr int kPitch = 48;
-constexpr int kControlSide = 50;
-constexpr int kValueGridLeft = 16;
-constexpr int kBitGridLeft = 528;
-constexpr int kGridTop = 24;
-constexpr int kLoweredTop = 409;        // Edit69, and the bit squares of row 8
-constexpr int kLoweredLastRowTop = 457; // the bit squares of row 9
-constexpr int kLoweredCell = 69;
-constexpr int kLastUnloweredSquareRow = 7;
-constexpr int kClientWidth = 1030;
-constexpr int kClientHeight = 523;
-
-// The initial picture: row j, column k holds the level of cell 10 * k + j + 1.
-constexpr std::array<std::array<int, kGridSide>, kGridSide> kPicture = {{
-    {240, 240, 240, 120, 120, 120, 240, 240, 240, 240},
-    {240, 240, 120, 120, 255, 120, 120, 240, 240, 240},
-    {217, 217, 217, 120, 0, 120, 120, 240, 240, 240},
-    {240, 217, 217, 120, 120, 120, 120, 240, 240, 240},
-    {240, 240, 240, 120, 120, 120, 240, 240, 240, 120},
-    {240, 240, 240, 120, 120, 120, 240, 240, 120, 120},
-    {240, 240, 120, 120, 120, 120, 120, 120, 120, 120},
-    {60, 60, 120, 120, 201, 120, 120, 120, 120, 120},
-    {60, 60, 120, 120, 120, 201, 201, 120, 120, 120},
-    {60, 60, 60, 120, 120, 120, 120, 120, 120, 60},
-}};
-
-// The seven levels in use: how many cells hold each, and its background as a packed colour.
-struct LevelUse
-{
-    int level;
-    int cells;
-    std::uint32_t background;
-};
-constexpr std::array<LevelUse, 7> kLevelUses = {{
-    {0, 1, 0x000000u},
-    {60, 8, 0x3C3C3Cu},
-    {120, 50, 0x787878u},
-    {201, 3, 0xC9C9C9u},
-    {217, 5, 0xD9D9D9u},
-    {240, 32, 0xF0F0F0u},
-    {255, 1, 0xFFFFFFu},
-}};
-
-const std::set<int> kBlackSquares = {3, 13, 14, 23, 24, 42, 48, 59, 69};
-
-int columnOf(int n) { return (n - 1) / kGridSide; }
-int rowOf(int n) { return (n - 1) % kGridSide; }
-int levelOf(int n) { return kPicture[rowOf(n)][columnOf(n)]; }
-
-int cellTop(int n) { return n == kLoweredCell ? kLoweredTop : kGridTop + kPitch * rowOf(n); }
-
-int squareTop(int n)
-{
-    const int row = rowOf(n);
-    if (row <= kLastUnloweredSquareRow)
-        return kGridTop + kPitch * row;
-    return row == kLastUnloweredSquareRow + 1 ? kLoweredTop : kLoweredLastRowTop;
-}
+using design::kCells;
+using design::kControlSize;
+using design::startupLevel;
+using design::startsBlack;
 
 std::string readDataFile(const char* path)
 {
@@ -447,42 +392,22 @@ protected:
     static inline std::string s_readError;
 };
 
-TEST(LayoutPicture, TypedTablesAgreeWithEachOther)
-{
-    // Guards the typed tables above against a slip: the level counts, colours and odd cells all match.
-    std::map<int, int> counts;
-    std::set<int> oddCells;
-    for (int n = 1; n <= kCells; ++n) {
-        ++counts[levelOf(n)];
-        if (levelOf(n) % 2 == 1)
-            oddCells.insert(n);
-    }
-    ASSERT_EQ(counts.size(), kLevelUses.size());
-    for (const LevelUse& use : kLevelUses) {
-        EXPECT_EQ(counts[use.level], use.cells) << "level " << use.level;
-        EXPECT_EQ(Colour::grey(std::uint8_t(use.level)).packed(), use.background) << "level " << use.level;
-    }
-    EXPECT_EQ(oddCells, kBlackSquares);
-    EXPECT_EQ(levelOf(43), 0);
-    EXPECT_EQ(levelOf(42), 255);
-}
-
 TEST_F(LayoutMainWindow, WindowEntry)
 {
     const LayoutEntry& window = s_layout->window;
     EXPECT_EQ(window.kind(), "form");
-    EXPECT_EQ(window.name(), "Vedurazaravaza");
+    EXPECT_EQ(window.name(), design::kCaption);
     const std::vector<std::string> windowKeys = {"class", "caption", "left", "top", "clientwidth",
                                                  "clientheight", "color", "borderstyle", "oncreate"};
     EXPECT_EQ(keysAgainst(window, windowKeys), sorted(windowKeys));
-    EXPECT_EQ(window.word("class"), "TVedurazaravaza");
-    EXPECT_EQ(window.text("caption"), "Vedurazaravaza");
-    EXPECT_EQ(window.integer("left"), 362);
-    EXPECT_EQ(window.integer("top"), 101);
-    EXPECT_EQ(window.integer("clientwidth"), kClientWidth);
-    EXPECT_EQ(window.integer("clientheight"), kClientHeight);
-    EXPECT_EQ(window.colour("color"), Colour::fromRgb(0, 128, 0));
-    EXPECT_EQ(window.colour("color").packed(), 0x008000u);
+    EXPECT_EQ(window.word("class"), design::kWindowClass);
+    EXPECT_EQ(window.text("caption"), design::kCaption);
+    EXPECT_EQ(window.integer("left"), design::kFrameLeft);
+    EXPECT_EQ(window.integer("top"), design::kFrameTop);
+    EXPECT_EQ(window.integer("clientwidth"), design::kClientWidth);
+    EXPECT_EQ(window.integer("clientheight"), design::kClientHeight);
+    const auto [red, green, blue] = design::kGroundRgb;
+    EXPECT_EQ(window.colour("color"), Colour::fromRgb(std::uint8_t(red), std::uint8_t(green), std::uint8_t(blue)));
     EXPECT_EQ(window.word("borderstyle"), "single");
     EXPECT_EQ(window.word("oncreate"), "FormCreate");
 }
@@ -506,13 +431,13 @@ TEST_F(LayoutMainWindow, ValueCells)
         SCOPED_TRACE("Edit" + std::to_string(n));
         const LayoutEntry& cell = edit(n);
         EXPECT_EQ(keysAgainst(cell, expectedKeys), expectedKeys);
-        EXPECT_EQ(cell.integer("left"), kValueGridLeft + kPitch * columnOf(n));
-        EXPECT_EQ(cell.integer("top"), cellTop(n));
-        EXPECT_EQ(cell.integer("width"), kControlSide);
-        EXPECT_EQ(cell.integer("height"), kControlSide);
+        EXPECT_EQ(cell.integer("left"), design::cellLeft(n));
+        EXPECT_EQ(cell.integer("top"), design::cellTop(n));
+        EXPECT_EQ(cell.integer("width"), kControlSize);
+        EXPECT_EQ(cell.integer("height"), kControlSize);
         EXPECT_FALSE(cell.boolean("autosize"));
-        EXPECT_EQ(cell.text("text"), std::to_string(levelOf(n)));
-        EXPECT_EQ(cell.colour("color"), Colour::grey(std::uint8_t(levelOf(n))));
+        EXPECT_EQ(cell.text("text"), std::to_string(startupLevel(n)));
+        EXPECT_EQ(cell.colour("color"), Colour::grey(std::uint8_t(startupLevel(n))));
         EXPECT_EQ(cell.integer("taborder"), n - 1);
         EXPECT_EQ(cell.word("oneditingdone"), "Edit" + std::to_string(n) + "EditingDone");
     }
@@ -525,35 +450,33 @@ TEST_F(LayoutMainWindow, BitSquares)
         SCOPED_TRACE("Shape" + std::to_string(n));
         const LayoutEntry& square = shape(n);
         EXPECT_EQ(keysAgainst(square, expectedKeys), expectedKeys);
-        EXPECT_EQ(square.integer("left"), kBitGridLeft + kPitch * columnOf(n));
-        EXPECT_EQ(square.integer("top"), squareTop(n));
-        EXPECT_EQ(square.integer("width"), kControlSide);
-        EXPECT_EQ(square.integer("height"), kControlSide);
-        EXPECT_EQ(square.colour("brushcolor"), kBlackSquares.count(n) ? kBlack : kWhite);
+        EXPECT_EQ(square.integer("left"), design::squareLeft(n));
+        EXPECT_EQ(square.integer("top"), design::squareTop(n));
+        EXPECT_EQ(square.integer("width"), kControlSize);
+        EXPECT_EQ(square.integer("height"), kControlSize);
+        EXPECT_EQ(square.colour("brushcolor"), startsBlack(n) ? kBlack : kWhite);
     }
 }
 
 TEST_F(LayoutMainWindow, StoredColoursAreWhatCommittingTheStoredTextGives)
 {
-    int blackSquares = 0;
     for (int n = 1; n <= kCells; ++n) {
         SCOPED_TRACE(n);
         const CommitOutcome outcome = commitOutcome(edit(n).text("text"));
         EXPECT_EQ(outcome.cell, edit(n).colour("color"));
         ASSERT_TRUE(outcome.square.has_value());
         EXPECT_EQ(*outcome.square, shape(n).colour("brushcolor"));
-        if (shape(n).colour("brushcolor") == kBlack)
-            ++blackSquares;
     }
-    EXPECT_EQ(blackSquares, int(kBlackSquares.size()));
 }
 
 TEST_F(LayoutMainWindow, GridsStaySideBySideInsideTheClientArea)
 {
-    constexpr int kValueGridRight = 497;
-    constexpr int kBitGridRight = 1009;
+    // The right edge of each grid: its last column's controls, both ends of a box being inside it.
+    const int lastColumnOffset = design::kPitch * (design::kSide - 1) + kControlSize - 1;
+    const int valueGridRight = design::kCellLeft + lastColumnOffset;
+    const int bitGridRight = design::kSquareLeft + lastColumnOffset;
 
-    Box cells{kClientWidth, kClientHeight, -1, -1};
+    Box cells{design::kClientWidth, design::kClientHeight, -1, -1};
     Box squares = cells;
     auto grow = [](Box& all, const Box& one) {
         all = {std::min(all.left, one.left), std::min(all.top, one.top), std::max(all.right, one.right),
@@ -563,14 +486,14 @@ TEST_F(LayoutMainWindow, GridsStaySideBySideInsideTheClientArea)
         grow(cells, boxOf(edit(n)));
         grow(squares, boxOf(shape(n)));
     }
-    EXPECT_EQ(cells.left, kValueGridLeft);
-    EXPECT_EQ(cells.right, kValueGridRight);
-    EXPECT_EQ(squares.left, kBitGridLeft);
-    EXPECT_EQ(squares.right, kBitGridRight);
+    EXPECT_EQ(cells.left, design::kCellLeft);
+    EXPECT_EQ(cells.right, valueGridRight);
+    EXPECT_EQ(squares.left, design::kSquareLeft);
+    EXPECT_EQ(squares.right, bitGridRight);
     for (const Box& grid : {cells, squares}) {
         EXPECT_GE(grid.top, 0);
-        EXPECT_LT(grid.bottom, kClientHeight);
-        EXPECT_LT(grid.right, kClientWidth);
+        EXPECT_LT(grid.bottom, design::kClientHeight);
+        EXPECT_LT(grid.right, design::kClientWidth);
     }
 
     for (int e = 1; e <= kCells; ++e)

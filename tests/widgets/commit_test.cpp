@@ -1,6 +1,7 @@
 // When a value cell commits, what a commit paints, and what a failed commit leaves behind.
 
 #include "windowfixture.h"
+#include "windowdesign.h"
 
 #include <QApplication>
 
@@ -54,8 +55,8 @@ private slots:
     void noCommitWithoutAnOccasion();
     void failedCommitShowsOneBoxAndChangesNothing_data();
     void failedCommitShowsOneBoxAndChangesNothing();
-    void enterReleaseThatClosedTheBoxCommitsNothing();
-    void repeatsOfTheEnterThatClosedTheBoxCommitNothing();
+    void enterThatClosedTheBoxCommitsNothing_data();
+    void enterThatClosedTheBoxCommitsNothing();
     void unchangedBadTextFailsAgainOnEveryOccasion();
     void inputReachingAnInactiveWindowActivatesIt_data();
     void inputReachingAnInactiveWindowActivatesIt();
@@ -324,9 +325,8 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
         QTest::mouseClick(m_open->square(90), Qt::LeftButton, {}, QPoint(20, 10));
 
     QCOMPARE(boxes.count(), 1);
-    QCOMPARE(boxes.texts().first(), QStringLiteral("\"abc\" is an invalid integer.\r\n\r\n"
-                                                   "Press OK to ignore and risk data corruption.\r\n"
-                                                   "Press Cancel to kill the program."));
+    QCOMPARE(boxes.texts().first(), QString::fromStdString(vz::design::invalidInteger(kNotANumber.toStdString()) + "." +
+                                                           vz::design::boxSentences()));
     m_open->reactivate();
     QCOMPARE(cell->text(), kNotANumber);
     QCOMPARE(cell->colour(), vz::kRed);
@@ -344,23 +344,19 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
     QCOMPARE(boxes.count(), 1);
 }
 
-void CommitTest::enterReleaseThatClosedTheBoxCommitsNothing()
+void CommitTest::enterThatClosedTheBoxCommitsNothing_data()
 {
-    BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
-    EditControl *cell = m_open->cell(5);
-    typeInto(cell, kNotANumber);
-    pressAndReleaseEnter(cell);
-    QCOMPARE(boxes.count(), 1);
-    m_open->reactivate();
-    // The release of the key whose press chose OK arrives in the cell afterwards.
-    QTest::keyRelease(cell, Qt::Key_Return);
-    QCOMPARE(boxes.count(), 1);
-    QCOMPARE(m_open->focusedCell(), cell);
+    // How many repeated presses of the held key reach the cell after the box has closed, before the release.
+    QTest::addColumn<int>("repeats");
+    QTest::newRow("released at once") << 0;
+    QTest::newRow("held: three repeats") << 3;
 }
 
-void CommitTest::repeatsOfTheEnterThatClosedTheBoxCommitNothing()
+void CommitTest::enterThatClosedTheBoxCommitsNothing()
 {
-    // OK is chosen by the press of an Enter that the user then holds down.
+    QFETCH(int, repeats);
+    // OK is chosen by the press of an Enter; its release, and any repeats while the user holds it, arrive
+    // in the cell afterwards.
     BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
     EditControl *cell = m_open->cell(5);
     typeInto(cell, kNotANumber);
@@ -369,7 +365,7 @@ void CommitTest::repeatsOfTheEnterThatClosedTheBoxCommitNothing()
     m_open->reactivate();
     // Held keys repeat as presses only, and X does not mark the ones that reach the cell after the box has
     // closed as repeats; then comes the one release.
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < repeats; ++i)
         QTest::keyPress(cell, Qt::Key_Return);
     QTest::keyRelease(cell, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);

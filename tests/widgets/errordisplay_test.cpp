@@ -5,6 +5,7 @@
 
 #include "errorbox.h"
 #include "errorguard.h"
+#include "windowdesign.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,8 +22,7 @@
 
 namespace {
 
-const QString kSentences = QStringLiteral("\r\n\r\nPress OK to ignore and risk data corruption.\r\n"
-                                          "Press Cancel to kill the program.");
+const QString kSentences = QString::fromStdString(vz::design::boxSentences());
 
 struct ProbeRun
 {
@@ -58,8 +58,6 @@ private slots:
     void boxIsAnsweredByKeyboardAndFrame();
     void longMessagesWrapAndFitTheScreen_data();
     void longMessagesWrapAndFitTheScreen();
-    void longRunsWrapWithoutAddedBreaks_data();
-    void longRunsWrapWithoutAddedBreaks();
     void errorWhileABoxIsOpenOpensNoSecond();
     void okLetsTheProgramGoOn();
     void processEnds_data();
@@ -70,10 +68,10 @@ void ErrorDisplayTest::escapedErrorShowsOneBox_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("full stop appended") << "Injected failure" << "Injected failure.";
-    QTest::newRow("full stop kept") << "Already ended." << "Already ended.";
+    // The full-stop rule itself is the error text's (errortext_test); here, that the box shows its result.
+    const QString conversionError = QString::fromStdString(vz::design::invalidInteger("x"));
+    QTest::newRow("conversion error") << conversionError << conversionError + QLatin1Char('.');
     QTest::newRow("empty stays empty") << "" << "";
-    QTest::newRow("conversion error") << "\"x\" is an invalid integer" << "\"x\" is an invalid integer.";
 }
 
 void ErrorDisplayTest::escapedErrorShowsOneBox()
@@ -179,16 +177,20 @@ void ErrorDisplayTest::boxIsAnsweredByKeyboardAndFrame()
 void ErrorDisplayTest::longMessagesWrapAndFitTheScreen_data()
 {
     QTest::addColumn<int>("length");
-    QTest::newRow("300 characters") << 300;
-    QTest::newRow("5,000 characters") << 5000;
-    QTest::newRow("1,000,000 characters") << 1000000;
+    // Long enough for many lines: the lines inside the run are checked to be full.
+    QTest::addColumn<bool>("manyLines");
+    QTest::newRow("300 characters") << 300 << false;
+    QTest::newRow("5,000 characters") << 5000 << true;
+    QTest::newRow("1,000,000 characters") << 1000000 << true;
 }
 
 void ErrorDisplayTest::longMessagesWrapAndFitTheScreen()
 {
     QFETCH(int, length);
+    QFETCH(bool, manyLines);
     const QString message = QLatin1Char('"') + QString(length - 2, QLatin1Char('7')) + QLatin1Char('"');
-    ErrorBox box(QStringLiteral("t"), message + kSentences);
+    const QString text = message + kSentences;
+    ErrorBox box(QStringLiteral("t"), text);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box, windowDeadlineMs()));
     const QRect screen = box.screen()->availableGeometry();
@@ -196,56 +198,40 @@ void ErrorDisplayTest::longMessagesWrapAndFitTheScreen()
         box.frameGeometry().x()).arg(box.frameGeometry().y()).arg(box.width()).arg(box.height())));
     auto *view = box.findChild<QPlainTextEdit *>();
     // Every character is there; a long run may be shown over several lines.
-    QCOMPARE(view->toPlainText().remove(QLatin1Char('\n')), QString(message + kSentences).remove(QStringLiteral("\r\n")));
-    QCOMPARE(box.text(), message + kSentences);
+    QCOMPARE(view->toPlainText().remove(QLatin1Char('\n')), QString(text).remove(QStringLiteral("\r\n")));
+    QCOMPARE(box.text(), text);
     // Wrapped, not clipped: nothing to scroll sideways.
     QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
     constexpr int kFitsWithoutScrolling = 1000;
     if (length < kFitsWithoutScrolling)
         QCOMPARE(view->verticalScrollBar()->maximum(), 0);
     QVERIFY(box.okButton()->isVisible());
-    box.close();
-}
-
-void ErrorDisplayTest::longRunsWrapWithoutAddedBreaks_data()
-{
-    QTest::addColumn<int>("length");
-    QTest::newRow("5,000 characters") << 5000;
-    QTest::newRow("1,000,000 characters") << 1000000;
-}
-
-void ErrorDisplayTest::longRunsWrapWithoutAddedBreaks()
-{
-    QFETCH(int, length);
-    const QString message = QLatin1Char('"') + QString(length - 2, QLatin1Char('7')) + QLatin1Char('"');
-    const QString text = message + kSentences;
-    ErrorBox box(QStringLiteral("t"), text);
-    box.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&box));
-    auto *view = box.findChild<QPlainTextEdit *>();
 
     // Copied from the box, the text is exactly the message: no line break is added anywhere.
     view->selectAll();
     view->copy();
     QCOMPARE(QGuiApplication::clipboard()->text(), text);
 
-    // The first lines of the run as the view lays them out are full lines: a piece of the run that the
-    // view shows on its own ends where a line ends anyway, so no short line shows inside the run.
-    QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
-    QList<int> lineLengths;
-    for (QTextBlock block = view->document()->begin(); block.isValid() && lineLengths.size() < 60;
-         block = block.next()) {
-        layout->blockBoundingRect(block);  // lays the block out
-        const QTextLayout *lines = block.layout();
-        for (int i = 0; i < lines->lineCount(); ++i)
-            lineLengths.append(lines->lineAt(i).textLength());
+    if (manyLines) {
+        // The first lines of the run as the view lays them out are full lines: a piece of the run that the
+        // view shows on its own ends where a line ends anyway, so no short line shows inside the run.
+        QAbstractTextDocumentLayout *layout = view->document()->documentLayout();
+        QList<int> lineLengths;
+        for (QTextBlock block = view->document()->begin(); block.isValid() && lineLengths.size() < 60;
+             block = block.next()) {
+            layout->blockBoundingRect(block);  // lays the block out
+            const QTextLayout *lines = block.layout();
+            for (int i = 0; i < lines->lineCount(); ++i)
+                lineLengths.append(lines->lineAt(i).textLength());
+        }
+        QVERIFY(lineLengths.size() > 20);
+        const int full = lineLengths.at(1);  // the first line also holds the opening quotation mark
+        QVERIFY(full > 1);
+        for (int i = 2; i + 1 < lineLengths.size(); ++i)
+            QVERIFY2(lineLengths.at(i) == full,
+                     qPrintable(QStringLiteral("line %1 holds %2 characters, a full line %3").arg(i).arg(lineLengths.at(i)).arg(full)));
     }
-    QVERIFY(lineLengths.size() > 20);
-    const int full = lineLengths.at(1);  // the first line also holds the opening quotation mark
-    QVERIFY(full > 1);
-    for (int i = 2; i + 1 < lineLengths.size(); ++i)
-        QVERIFY2(lineLengths.at(i) == full,
-                 qPrintable(QStringLiteral("line %1 holds %2 characters, a full line %3").arg(i).arg(lineLengths.at(i)).arg(full)));
+    box.close();
 }
 
 void ErrorDisplayTest::errorWhileABoxIsOpenOpensNoSecond()
@@ -294,7 +280,7 @@ void ErrorDisplayTest::processEnds_data()
     QTest::newRow("start-up fails, Cancel") << "missing-layout" << "cancel" << 0 << 1 << "TMissingLayout";
     QTest::newRow("fails before initialising: no box") << "before-initialise" << "ok" << 217 << 0 << "";
     QTest::newRow("commit fails, OK, then closed") << "commit-abc" << "ok" << 0 << 1
-                                                   << "\"abc\" is an invalid integer.";
+                                                   << QString::fromStdString(vz::design::invalidInteger("abc") + ".");
     QTest::newRow("commit fails, Cancel ends at once") << "commit-abc" << "cancel" << 0 << 1 << "\"abc\"";
     QTest::newRow("closed while a cell holds abc") << "close-with-abc" << "ok" << 0 << 0 << "";
 }

@@ -6,6 +6,7 @@
 #include "form.h"
 #include "layoutdescription.h"
 #include "qtcolour.h"
+#include "windowdesign.h"
 
 #include <QApplication>
 #include <QImage>
@@ -14,26 +15,28 @@
 
 namespace {
 
-constexpr int kGridSize = 10;
-constexpr int kPitch = 48;
-constexpr int kControlSize = 50;
-constexpr QSize kClientSize(1030, 523);
-constexpr QPoint kDesignedCorner(362, 101);
-
-int columnOf(int n) { return (n - 1) / kGridSize; }
-int rowOf(int n) { return (n - 1) % kGridSize; }
+using vz::design::kControlSize;
+constexpr QSize kClientSize(vz::design::kClientWidth, vz::design::kClientHeight);
+constexpr QPoint kDesignedCorner(vz::design::kFrameLeft, vz::design::kFrameTop);
 
 QRect expectedCellBox(int n)
 {
-    const int y = n == 69 ? 409 : 24 + kPitch * rowOf(n);
-    return QRect(16 + kPitch * columnOf(n), y, kControlSize, kControlSize);
+    return QRect(vz::design::cellLeft(n), vz::design::cellTop(n), kControlSize, kControlSize);
 }
 
 QRect expectedSquareBox(int n)
 {
-    const int row = rowOf(n);
-    const int y = row < 8 ? 24 + kPitch * row : (row == 8 ? 409 : 457);
-    return QRect(528 + kPitch * columnOf(n), y, kControlSize, kControlSize);
+    return QRect(vz::design::squareLeft(n), vz::design::squareTop(n), kControlSize, kControlSize);
+}
+
+// A client point given from the top-left corner of a cell's or a square's box.
+QPoint inCell(int n, int dx, int dy) { return expectedCellBox(n).topLeft() + QPoint(dx, dy); }
+QPoint inSquare(int n, int dx, int dy) { return expectedSquareBox(n).topLeft() + QPoint(dx, dy); }
+
+QColor startupGrey(int n)
+{
+    const int level = vz::design::startupLevel(n);
+    return QColor(level, level, level);
 }
 
 // A window class whose layout was never stored.
@@ -98,14 +101,14 @@ void WindowTest::windowHasItsDesignedFrame()
     for (const Qt::WindowType hint : {Qt::WindowTitleHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
                                       Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
         QVERIFY2(flags.testFlag(hint), qPrintable(QString::number(hint, 16)));
-    QCOMPARE(w->palette().color(QPalette::Window), QColor(0, 128, 0));
+    const auto [red, green, blue] = vz::design::kGroundRgb;
+    QCOMPARE(w->palette().color(QPalette::Window), QColor(red, green, blue));
 }
 
 void WindowTest::everyControlIsBuiltFromTheLayout()
 {
     OpenWindow open;
     TVedurazaravaza *w = open.window();
-    int blackSquares = 0;
     for (int n = 1; n <= TVedurazaravaza::kCellCount; ++n) {
         const QString edit = QStringLiteral("Edit%1").arg(n);
         const QString shape = QStringLiteral("Shape%1").arg(n);
@@ -119,7 +122,8 @@ void WindowTest::everyControlIsBuiltFromTheLayout()
         QCOMPARE(cell->colour(), outcome.cell);
         QCOMPARE(square->brushColour(), outcome.square.value());
         QCOMPARE(cell->palette().color(QPalette::Base), toQColor(outcome.cell));
-        blackSquares += square->brushColour() == vz::kBlack;
+        QCOMPARE(cell->text(), QString::number(vz::design::startupLevel(n)));
+        QCOMPARE(square->brushColour() == vz::kBlack, vz::design::startsBlack(n));
         QCOMPARE(cell->maxLength(), std::numeric_limits<int>::max());
         QVERIFY(!cell->validator());
         QVERIFY(!cell->isReadOnly());
@@ -127,7 +131,6 @@ void WindowTest::everyControlIsBuiltFromTheLayout()
         QCOMPARE(cell->alignment(), Qt::AlignLeft | Qt::AlignTop);
         QCOMPARE(square->focusPolicy(), Qt::NoFocus);
     }
-    QCOMPARE(blackSquares, 9);
     QCOMPARE(w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 2 * TVedurazaravaza::kCellCount);
     // Creation order is stacking order: a later square lies on top of an earlier one.
     const QObjectList children = w->children();
@@ -140,36 +143,41 @@ void WindowTest::paintsGroundOutlinesAndOverlaps_data()
 {
     QTest::addColumn<QPoint>("pixel");
     QTest::addColumn<QColor>("colour");
-    const QColor green(0, 128, 0), black(Qt::black), white(Qt::white);
-    QTest::newRow("ground, top left") << QPoint(2, 2) << green;
-    QTest::newRow("ground, between the grids") << QPoint(512, 250) << green;
-    QTest::newRow("ground, bottom right") << QPoint(1029, 522) << green;
-    QTest::newRow("ground below the squares") << QPoint(600, 507) << green;
-    QTest::newRow("ground right of the squares") << QPoint(1010, 100) << green;
-    QTest::newRow("Shape1 outline corner") << QPoint(528, 24) << black;
-    QTest::newRow("Shape1 inside") << QPoint(529, 25) << white;
-    QTest::newRow("Shape1 above the line it shares with Shape2") << QPoint(550, 71) << white;
-    QTest::newRow("line between Shape1 and Shape2") << QPoint(550, 72) << black;
-    QTest::newRow("Shape2 lies over Shape1's outline") << QPoint(550, 73) << white;
-    QTest::newRow("Shape1 left of the line it shares with Shape11") << QPoint(575, 50) << white;
-    QTest::newRow("line between Shape1 and Shape11") << QPoint(576, 50) << black;
-    QTest::newRow("Shape11 lies over Shape1's outline") << QPoint(577, 50) << white;
-    QTest::newRow("Shape8 above the one-row overlap") << QPoint(550, 408) << white;
-    QTest::newRow("line between rows 7 and 8") << QPoint(550, 409) << black;
-    QTest::newRow("Shape9 below that line") << QPoint(550, 410) << white;
-    QTest::newRow("line between rows 8 and 9") << QPoint(550, 457) << black;
-    QTest::newRow("Shape10 inside") << QPoint(550, 458) << white;
-    QTest::newRow("Shape10 bottom outline") << QPoint(550, 506) << black;
-    QTest::newRow("Shape100 right outline") << QPoint(1009, 480) << black;
-    QTest::newRow("Shape3 filled black") << QPoint(553, 145) << black;
-    QTest::newRow("Shape69 filled black") << QPoint(841, 434) << black;
-    QTest::newRow("Shape70 white below Shape69") << QPoint(841, 470) << white;
-    QTest::newRow("Edit43 holds level 0") << QPoint(16 + 4 * kPitch + 25, 24 + 2 * kPitch + 40) << black;
-    QTest::newRow("Edit42 holds level 255") << QPoint(16 + 4 * kPitch + 25, 24 + kPitch + 40) << white;
-    QTest::newRow("Edit69 one pixel lower, level 201") << QPoint(329, 409 + 44) << QColor(201, 201, 201);
-    QTest::newRow("Edit68 above it, level 120") << QPoint(329, 400) << QColor(120, 120, 120);
-    QTest::newRow("Edit100 level 60") << QPoint(16 + 9 * kPitch + 25, 24 + 9 * kPitch + 40)
-                                      << QColor(60, 60, 60);
+    const auto [red, green, blue] = vz::design::kGroundRgb;
+    const QColor ground(red, green, blue), black(Qt::black), white(Qt::white);
+    constexpr int kMiddle = kControlSize / 2;
+    constexpr int kLast = kControlSize - 1;
+    // A point of a cell's box below its one line of text, where only the background shows.
+    constexpr int kBelowText = 40;
+    QTest::newRow("ground, top left") << QPoint(2, 2) << ground;
+    QTest::newRow("ground, between the grids")
+        << QPoint((expectedCellBox(100).right() + expectedSquareBox(1).left()) / 2, 250) << ground;
+    QTest::newRow("ground, bottom right") << QPoint(kClientSize.width() - 1, kClientSize.height() - 1) << ground;
+    QTest::newRow("ground below the squares") << inSquare(10, 72, kControlSize) << ground;
+    QTest::newRow("ground right of the squares") << inSquare(91, kControlSize, 76) << ground;
+    QTest::newRow("Shape1 outline corner") << inSquare(1, 0, 0) << black;
+    QTest::newRow("Shape1 inside") << inSquare(1, 1, 1) << white;
+    QTest::newRow("Shape1 above the line it shares with Shape2") << inSquare(2, 22, -1) << white;
+    QTest::newRow("line between Shape1 and Shape2") << inSquare(2, 22, 0) << black;
+    QTest::newRow("Shape2 lies over Shape1's outline") << inSquare(2, 22, 1) << white;
+    QTest::newRow("Shape1 left of the line it shares with Shape11") << inSquare(11, -1, 26) << white;
+    QTest::newRow("line between Shape1 and Shape11") << inSquare(11, 0, 26) << black;
+    QTest::newRow("Shape11 lies over Shape1's outline") << inSquare(11, 1, 26) << white;
+    QTest::newRow("Shape8 above the one-row overlap") << inSquare(9, 22, -1) << white;
+    QTest::newRow("line between rows 7 and 8") << inSquare(9, 22, 0) << black;
+    QTest::newRow("Shape9 below that line") << inSquare(9, 22, 1) << white;
+    QTest::newRow("line between rows 8 and 9") << inSquare(10, 22, 0) << black;
+    QTest::newRow("Shape10 inside") << inSquare(10, 22, 1) << white;
+    QTest::newRow("Shape10 bottom outline") << inSquare(10, 22, kLast) << black;
+    QTest::newRow("Shape100 right outline") << inSquare(100, kLast, 23) << black;
+    QTest::newRow("Shape3 filled black") << inSquare(3, kMiddle, kMiddle) << black;
+    QTest::newRow("Shape69 filled black") << inSquare(69, kMiddle, kMiddle) << black;
+    QTest::newRow("Shape70 white below Shape69") << inSquare(70, kMiddle, 13) << white;
+    QTest::newRow("Edit43 holds level 0") << inCell(43, kMiddle, kBelowText) << startupGrey(43);
+    QTest::newRow("Edit42 holds level 255") << inCell(42, kMiddle, kBelowText) << startupGrey(42);
+    QTest::newRow("Edit69 one pixel lower, level 201") << inCell(69, kMiddle, 44) << startupGrey(69);
+    QTest::newRow("Edit68 above it, level 120") << inCell(68, kMiddle, kBelowText) << startupGrey(68);
+    QTest::newRow("Edit100 level 60") << inCell(100, kMiddle, kBelowText) << startupGrey(100);
 }
 
 void WindowTest::paintsGroundOutlinesAndOverlaps()

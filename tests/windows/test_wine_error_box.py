@@ -7,12 +7,12 @@ import os
 import shutil
 import tempfile
 
-from winsession import (WHITE, MapWatcher, WineTestCase, box_lines, cell_centre, cell_fill_point, grey, main,
-                        square_centre, wait_until)
+import windowdesign
+from winsession import MapWatcher, WineTestCase, box_lines, cell_centre, main, startup_colours, wait_until
 
 CELL = 5
-CELL_COLOURS = {cell_fill_point(CELL): grey(240), square_centre(CELL): WHITE}
-BOX_LINES = box_lines('"abc" is an invalid integer.')
+CELL_COLOURS = startup_colours(CELL)
+BOX_LINES = box_lines(windowdesign.invalid_integer("abc") + ".")
 
 
 class ErrorBoxTest(WineTestCase):

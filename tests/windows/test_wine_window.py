@@ -6,15 +6,16 @@ import os
 import re
 import sys
 
+import windowdesign
 from winsession import (BLACK, GREEN, HTBORDER, HTCAPTION, HTCLIENT, ConfigureWatcher, WineTestCase,
                         cell_fill_point, grey, holds_for, main, square_box, square_centre, wait_until)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources"))
 import icofile  # noqa: E402
 
-DESIGNED_CORNER = (362, 101)
-DESIGNED_CLIENT = (1030, 523)
-# Far right and bottom of a maximised client area, beyond the designed 1030 x 523.
+DESIGNED_CORNER = windowdesign.FRAME_CORNER
+DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
+# Far right and bottom of a maximised client area, beyond the designed client size.
 BEYOND_DESIGN = ((1100, 100), (1300, 480), (500, 700))
 EDGES = ("left", "right", "top", "bottom", "topleft", "topright", "bottomleft", "bottomright")
 ICON_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "mainicon.ico")
@@ -33,7 +34,7 @@ class WindowTest(WineTestCase):
         self.assertEqual((outer_x, outer_y), DESIGNED_CORNER, "the window rectangle's corner")
         self.assertEqual((client_width, client_height), DESIGNED_CLIENT, "the client area")
         self.assertGreater(client_y, outer_y, "a title bar above the client area")
-        self.assertEqual(self.session.window_title(program.window), "Vedurazaravaza")
+        self.assertEqual(self.session.window_title(program.window), windowdesign.CAPTION)
         # Wine's X window is the whole Windows window, frame included.
         self.assertEqual(self.session.client_geometry(program.window),
                          (outer_x, outer_y, outer_width, outer_height))

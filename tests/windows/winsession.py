@@ -26,10 +26,11 @@ import unittest
 
 # The one place that names the X session helper (CTest also puts tests/support on PYTHONPATH).
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import windowdesign  # noqa: E402
 import xsession  # noqa: E402
 from xsession import (BLACK, GREEN, RED, WHITE, E2EError, Image, MapWatcher, Program,  # noqa: E402,F401
                       XSession, cell_box, cell_centre, cell_fill_point, grey, holds_for, square_box,
-                      square_centre, wait_until)
+                      square_centre, startup_colours, wait_until)
 
 START_TIMEOUT = xsession.START_TIMEOUT
 STEP_TIMEOUT = xsession.STEP_TIMEOUT
@@ -52,7 +53,7 @@ TEXT_POINT = (0.5, 0.25)
 
 def box_lines(message):
     """The error box's text for an error message ending in a full stop, line by line."""
-    return [message, "", "Press OK to ignore and risk data corruption.", "Press Cancel to kill the program."]
+    return windowdesign.box_lines(message)
 
 
 # What the hit test answers (winuser.h).
@@ -310,8 +311,7 @@ class WineTestCase(unittest.TestCase):
         return copied[0].replace("\r\n", "\n").split("\n")
 
     def wait_for_startup_picture(self, program):
-        program.wait_for_pixels({square_centre(3): BLACK, square_centre(1): WHITE,
-                                 cell_fill_point(1): grey(240)}, "the start-up picture")
+        program.wait_for_pixels(xsession.startup_picture_sample(), "the start-up picture")
 
 
 def main():

@@ -1,0 +1,52 @@
+"""The window's layout as the user sees it, in client pixels, from the designed window (windowdesign)."""
+
+from windowdesign import (CELL_LEFT, CONTROL_SIZE, GRID_TOP, GROUND, PITCH, SQUARE_LEFT,  # noqa: F401
+                          SQUARE_ROW_TOPS, cell_box, column_row, square_box, startup_level)
+
+CELL_SIZE = CONTROL_SIZE
+# Where the layout leaves the pitch: Edit69 lies lower (the squares' rows: SQUARE_ROW_TOPS).
+EDIT69_TOP = cell_box(69)[1]
+
+
+def cell_column_row(n):
+    return column_row(n)
+
+
+def cell_centre(n):
+    x, y = cell_box(n)
+    return x + CELL_SIZE // 2, y + CELL_SIZE // 2
+
+
+# The text sits on one line at the top of a cell; the lower part of the box shows only its background.
+CELL_FILL_OFFSET = (CELL_SIZE // 2, 40)
+
+
+def cell_fill_point(n):
+    x, y = cell_box(n)
+    return x + CELL_FILL_OFFSET[0], y + CELL_FILL_OFFSET[1]
+
+
+def square_centre(n):
+    x, y = square_box(n)
+    return x + CELL_SIZE // 2, y + CELL_SIZE // 2
+
+
+def grey(level):
+    return (level, level, level)
+
+
+BLACK = (0, 0, 0)
+WHITE = (255, 255, 255)
+RED = (255, 0, 0)
+GREEN = GROUND
+
+
+def startup_colours(*cells):
+    """What the given cells and their squares show at start-up, as {client point: (r, g, b)}: the cell's
+    grey below its text, and the square black for an odd level, white for an even one."""
+    colours = {}
+    for n in cells:
+        level = startup_level(n)
+        colours[cell_fill_point(n)] = grey(level)
+        colours[square_centre(n)] = BLACK if level % 2 else WHITE
+    return colours

@@ -1,0 +1,209 @@
+"""The program under test in a session, found by its process id, and what a test asks of it: its windows,
+its pixels on the screen, and that it has taken in the input sent so far."""
+
+import os
+import re
+import subprocess
+import time
+
+import windowdesign
+
+from .session import stop_process
+from .timing import START_TIMEOUT, STEP_TIMEOUT, E2EError, holds_for, wait_until
+
+
+class Program:
+    """The executable under test, started in a session; its main window is found by process id.
+
+    args: extra command-line arguments; env: the environment (the session's when None); wait_active:
+    wait for the window manager to activate the main window, as every interactive test needs;
+    start_timeout: how long the main window may take to be mapped (START_TIMEOUT when None), longer for
+    a command that builds the program before it runs it in its own process (exec)."""
+
+    MAIN_TITLE = windowdesign.CAPTION
+    CLIENT_WIDTH = windowdesign.CLIENT_WIDTH
+    CLIENT_HEIGHT = windowdesign.CLIENT_HEIGHT
+
+    def __init__(self, session, executable, args=(), env=None, wait_active=True, start_timeout=None):
+        self.session = session
+        self.log_name = f"program-{time.monotonic_ns()}.log"
+        self.process = session.spawn([executable, *args], env=env, log=self.log_name)
+        self.window = wait_until(self._find_main_window, "the main window to be mapped",
+                                 START_TIMEOUT if start_timeout is None else start_timeout)
+        if wait_active:
+            try:
+                wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+            except E2EError as error:
+                raise E2EError(f"{error}: the active window is {session.active_window()!r}, the main window "
+                               f"0x{self.window:x}, the managed ones {session.managed_windows()}; "
+                               f"{session.window_manager} wrote:\n"
+                               f"{session.log(session.window_manager + '.log')[-2000:]}") from None
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def output(self):
+        """What the program printed so far."""
+        return self.session.log(self.log_name)
+
+    def _find_main_window(self):
+        if self.process.poll() is not None:
+            raise E2EError(f"the program ended with code {self.process.returncode} before showing a window:\n"
+                           f"{self.output()}")
+        return self.session.find_window(self.MAIN_TITLE, self.pid)
+
+    def windows(self):
+        """The program's managed top-level windows."""
+        return [w for w in self.session.managed_windows() if self.session.window_pid(w) == self.pid]
+
+    def other_windows(self):
+        """The program's managed top-level windows besides the main window, such as an error box."""
+        return [w for w in self.windows() if w != self.window]
+
+    def settle(self):
+        """Returns once the program has handled all input sent to it so far and drawn what it made it
+        draw; a check made afterwards sees the program's answer to that input, not an earlier state."""
+        if self.process.poll() is None:
+            self.session.settle_client(self.window)
+
+    def client_origin(self):
+        x, y, _, _ = self.session.client_geometry(self.window)
+        return x, y
+
+    def client_pixels(self, points):
+        """The colours at client points, from one screenshot, as {(x, y): (r, g, b)}."""
+        origin_x, origin_y = self.client_origin()
+        xs = [origin_x + x for x, _ in points]
+        ys = [origin_y + y for _, y in points]
+        left, top = min(xs), min(ys)
+        image = self.session.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
+        if left < 0 or top < 0:
+            raise E2EError(f"client points {sorted(points)} lie off the screen")
+        return {(x, y): image.pixel(origin_x + x - left, origin_y + y - top) for x, y in points}
+
+    def keep_pixels(self, expected, what, period=None):
+        """Fails if any client point in `expected` does not show its colour once the program has handled
+        the input sent so far, or leaves it within `period` seconds (QUIET_PERIOD) after."""
+        expected = {point: tuple(colour) for point, colour in expected.items()}
+        holds_for(lambda: self.client_pixels(expected), expected, what, period, settle=self.settle)
+
+    def wait_for_pixels(self, expected, what, timeout=None):
+        """Polls the screen until every client point in `expected` ({(x, y): (r, g, b)}) shows its colour."""
+        expected = {point: tuple(colour) for point, colour in expected.items()}
+        seen = {}
+
+        def all_match():
+            seen.update(self.client_pixels(expected))
+            return seen == expected
+
+        try:
+            wait_until(all_match, what, timeout)
+        except E2EError as error:
+            details = ", ".join(f"({x}, {y}) is {seen[(x, y)]}, expected {colour}"
+                                for (x, y), colour in sorted(expected.items()) if seen[(x, y)] != colour)
+            raise E2EError(f"{error}: {details}{self._own_pixels_note(expected)}") from None
+
+    def _own_pixels_note(self, expected):
+        """For a failure message: whether the window itself holds the expected colours, which tells a
+        program that did not paint from a compositor that did not show its paint."""
+        try:
+            own = {point: self.session.window_image(self.window, (*point, 1, 1)).pixel(0, 0)
+                   for point in expected}
+        except E2EError:
+            return ""
+        if own == expected:
+            return " (the window itself holds the expected colours: the screen does not show its paint)"
+        return "; the window itself holds " + ", ".join(f"{own[point]} at {point}" for point in sorted(own))
+
+    def wait_for_error_box(self):
+        """Waits for the error box to open and take the keyboard focus; fails unless it is the only one."""
+        boxes = wait_until(self.other_windows, "an error box to open")
+        if len(boxes) != 1:
+            raise E2EError(f"expected one error box, found {len(boxes)} new windows: {self.describe(boxes)}")
+        wait_until(lambda: self.session.active_window() == boxes[0], "the error box to take the focus")
+        return boxes[0]
+
+    def wait_box_closed(self):
+        wait_until(lambda: not self.other_windows(), "the error box to close")
+        self.wait_active()
+
+    def expect_no_other_window(self, period=None):
+        """Checks that no window besides the main window is open once the program has handled the input
+        sent so far, nor opens within `period` seconds (QUIET_PERIOD) after."""
+        holds_for(lambda: [self.session.window_title(w) for w in self.other_windows()], [],
+                  "no window besides the main window", period, settle=self.settle)
+
+    def describe(self, windows):
+        return ", ".join(f"0x{w:x} {self.session.window_title(w)!r}" for w in windows)
+
+    def click_client(self, x, y, button=1):
+        origin_x, origin_y = self.client_origin()
+        self.session.click(origin_x + x, origin_y + y, button)
+
+    def wait_active(self):
+        wait_until(lambda: self.session.active_window() == self.window, "the main window to be active again")
+
+    def wait_exit(self, timeout=None):
+        timeout = STEP_TIMEOUT if timeout is None else timeout
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise E2EError(f"the program did not end within {timeout:.0f} s") from None
+
+    def stop(self):
+        stop_process(self.process)
+
+
+class MapWatcher:
+    """Records every top-level window the X server maps, also one shown only for a moment, which polling
+    the window list could miss. Runs `xev` on the root window; a context manager."""
+
+    _SYNC_PROPERTY = "_VZ_E2E_SYNC"
+
+    def __init__(self, session):
+        self.session = session
+        self._marks = 0
+        self.log = os.path.join(session.tmpdir, f"maps-{time.monotonic_ns()}.log")
+        self.process = session.spawn(["xev", "-root", "-event", "substructure", "-event", "property"],
+                                      log=os.path.basename(self.log))
+        # xev is listening once a change of a root property shows up in its log.
+        wait_until(self._synced, "the map watcher to listen")
+
+    def _mark(self):
+        """Changes a root property of a name of its own and returns that name: xev logs the change once."""
+        self._marks += 1
+        name = f"{self._SYNC_PROPERTY}_{self._marks}"
+        self.session._connection().set_property(self.session.root_window, name, [1])
+        return name
+
+    def _logged(self, name):
+        return f"({name})" in self._text()
+
+    def _synced(self):
+        return self._logged(self._mark())
+
+    def _text(self):
+        with open(self.log, encoding="utf-8", errors="replace") as out:
+            return out.read()
+
+    def _caught_up(self):
+        """Returns once xev has logged every event the server sent it so far: it logs events in order,
+        so once the property change made now shows up, everything before it is in the log."""
+        name = self._mark()
+        wait_until(lambda: self._logged(name), "the map watcher to catch up")
+
+    def mapped(self):
+        """Ids of the top-level windows mapped so far, window-manager frames included (not pop-ups)."""
+        self._caught_up()
+        # Each event is a paragraph; the second line names the mapped window.
+        found = re.findall(r"MapNotify event.*?\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+), override NO",
+                           self._text())
+        return [int(window, 16) for window in found]
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *_exc):
+        stop_process(self.process)
+        return False
