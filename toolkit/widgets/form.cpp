@@ -18,7 +18,7 @@
 #include <vector>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
+#include "windowsfixedframe.h"
 #endif
 
 namespace {
@@ -130,8 +130,8 @@ void Form::applyWindowEntry(const LayoutEntry &entry)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     // Window managers offer maximise only to windows they may resize: a minimum size and no maximum keep
-    // the frame from shrinking while maximise still works. On Windows the hit test also removes the
-    // sizing border.
+    // the frame from shrinking while maximise still works. Windows gets a frame without a sizing border
+    // when the window is first shown.
     const QSize client(entry.integer("clientwidth"), entry.integer("clientheight"));
     setMinimumSize(client);
     m_designSize = client;
@@ -193,7 +193,7 @@ void Form::showAsMain()
         m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
 #ifdef Q_OS_WIN
     if (m_fixedFrame)
-        placeWindowRect();
+        m_restPosition = WindowsFixedFrame::apply(this, m_designSize, m_designPosition);
 #endif
     show();
 #ifndef Q_OS_WIN
@@ -269,30 +269,3 @@ void Form::closeEvent(QCloseEvent *event)
     event->accept();
     emit closed();
 }
-
-#ifdef Q_OS_WIN
-void Form::placeWindowRect()
-{
-    // Qt places the frame without the sizing border that Windows 10 and later leave invisible; the window
-    // rectangle, which Windows reports as the window's place, includes it. The native window is created
-    // here, still hidden, and moved by the difference before it is first shown.
-    RECT placed;
-    if (GetWindowRect(reinterpret_cast<HWND>(winId()), &placed))
-        move(pos() + m_designPosition - QPoint(placed.left, placed.top));
-    m_restPosition = pos();
-}
-
-bool Form::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-{
-    // A fixed frame: the sizing edges answer as plain border, while maximise stays available.
-    auto *msg = static_cast<MSG *>(message);
-    if (m_fixedFrame && eventType == "windows_generic_MSG" && msg->message == WM_NCHITTEST) {
-        const LRESULT hit = DefWindowProcW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-        if (hit >= HTLEFT && hit <= HTBOTTOMRIGHT) {
-            *result = HTBORDER;
-            return true;
-        }
-    }
-    return QWidget::nativeEvent(eventType, message, result);
-}
-#endif

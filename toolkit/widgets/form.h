@@ -59,9 +59,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-#ifdef Q_OS_WIN
-    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
-#endif
 
 private:
     // Where the layout data of a window class is stored.
@@ -71,10 +68,6 @@ private:
     // A fixed frame that a window manager still let the user drag goes back to its designed size, and to
     // where it stood before the drag: a drag of a left or top edge moves the corner as it resizes.
     void keepDesignedSize();
-#ifdef Q_OS_WIN
-    // Puts the window rectangle's corner, as Windows reports it, at the designed place.
-    void placeWindowRect();
-#endif
     bool isRestingAtDesignedSize() const;
     void applyWindowEntry(const vz::LayoutEntry &entry);
     QWidget *createControl(const vz::LayoutEntry &entry);
