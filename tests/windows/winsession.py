@@ -43,6 +43,9 @@ WINE_FONTS = "/usr/share/wine/fonts"
 # The message font the prefix gets: Tahoma, 12 pixels high (9 pt at 96 dpi).
 MESSAGE_FONT_FACE = "Tahoma"
 MESSAGE_FONT_HEIGHT = 12
+# Openbox's settings as Debian installs them, and in them the key binding that would take Alt+Space.
+OPENBOX_SETTINGS = "/etc/xdg/openbox/rc.xml"
+OPENBOX_ALT_SPACE = re.compile(r"\s*<keybind key=\"A-space\">.*?</keybind>", re.S)
 # Marks a prefix that has been set up completely.
 PREPARED_STAMP = "vedurazaravaza-prepared"
 
@@ -121,6 +124,24 @@ class WineSession(XSession):
     def _start_services(self):
         prepare_prefix(self.prefix)
         self.env.update(wine_environment(self.prefix))
+        if self.window_manager == "openbox":
+            self._leave_alt_space_to_windows()
+
+    def _leave_alt_space_to_windows(self):
+        """On Windows, Alt+Space opens the window's system menu; openbox takes that key for a window menu of
+        its own. Openbox reads its usual settings again, without that one key."""
+        with open(OPENBOX_SETTINGS, encoding="utf-8") as f:
+            text, count = OPENBOX_ALT_SPACE.subn("", f.read())
+        if count != 1:
+            raise E2EError(f"{OPENBOX_SETTINGS} binds Alt+Space {count} times, not once")
+        path = os.path.join(self.env["XDG_CONFIG_HOME"], "openbox", "rc.xml")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(text)
+        # Openbox names its theme on the root window each time it has read its settings.
+        self.run(["xprop", "-root", "-remove", "_OB_THEME"])
+        self.run(["openbox", "--reconfigure"])
+        wait_until(lambda: self.property_text(self.root_window, "_OB_THEME"), "openbox to read its settings again")
 
     def close(self):
         # Wine's own processes of this private prefix (wineserver, explorer) go before the X server.

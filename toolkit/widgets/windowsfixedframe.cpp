@@ -57,15 +57,27 @@ QPoint WindowsFixedFrame::apply(QWidget *window, QSize clientSize, QPoint outerC
 
 bool WindowsFixedFrame::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
 {
-    Q_UNUSED(result);
     if (eventType != "windows_generic_MSG")
         return false;
     const auto *msg = static_cast<const MSG *>(message);
+    const HWND handle = reinterpret_cast<HWND>(m_window->internalWinId());
+    if (!handle || msg->hwnd != handle)
+        return false;
     // Whatever style Qt or anyone else sets, it keeps no sizing border. Windows and Qt go on with the
     // message as usual.
-    if (msg->message == WM_STYLECHANGING && int(msg->wParam) == GWL_STYLE &&
-        msg->hwnd == reinterpret_cast<HWND>(m_window->internalWinId())) {
+    if (msg->message == WM_STYLECHANGING && int(msg->wParam) == GWL_STYLE) {
         reinterpret_cast<STYLESTRUCT *>(msg->lParam)->styleNew &= ~DWORD(WS_THICKFRAME);
+        return false;
+    }
+    // Alt+Space opens Windows' own system menu, which offers what the frame allows (Size greyed). Qt would
+    // show a copy of it that offers Size to every window without a fixed-size dialog hint.
+    const bool altDown = (HIWORD(msg->lParam) & KF_ALTDOWN) != 0;
+    const bool controlDown = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == VK_SPACE && altDown && !controlDown) {
+        SendMessageW(handle, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+        if (result)
+            *result = 0;
+        return true;
     }
     return false;
 }

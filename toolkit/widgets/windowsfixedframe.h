@@ -15,7 +15,7 @@ class QWidget;
 //
 // Qt gives every resizable top-level window a sizing border and writes its style anew on some changes
 // (window flags, states, screens); the frame answers WM_STYLECHANGING so that the border never comes
-// back.
+// back. Alt+Space opens Windows' own system menu rather than Qt's copy of it, which would offer Size.
 class WindowsFixedFrame : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
