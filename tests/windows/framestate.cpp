@@ -227,7 +227,10 @@ int wmain(int argc, wchar_t *argv[])
         const struct {
             const char *name;
             LRESULT hit;
-        } buttons[] = {{"sysmenu", HTSYSMENU}, {"minimize", HTMINBUTTON}, {"maximize", HTMAXBUTTON}, {"close", HTCLOSE}};
+        } buttons[] = {{"sysmenu", HTSYSMENU},
+                       {"minimize", HTMINBUTTON},
+                       {"maximize", HTMAXBUTTON},
+                       {"close", HTCLOSE}};
         int first[std::size(buttons)];
         int last[std::size(buttons)];
         std::fill(std::begin(first), std::end(first), -1);

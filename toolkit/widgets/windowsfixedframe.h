@@ -23,8 +23,8 @@ class WindowsFixedFrame : public QObject, public QAbstractNativeEventFilter
 public:
     // Gives `window` the fixed frame, with its client area `clientSize` and the top-left corner of its
     // window rectangle (as GetWindowRect reports it) at `outerCorner`. Call it once, before the window is
-    // first shown; it creates the native window. Returns the position (QWidget::pos()) that the window
-    // has there, once Qt has caught up with the change. The frame belongs to the window.
+    // first shown; it creates the native window. Returns the window's position (QWidget::pos()) there.
+    // The frame belongs to the window.
     static QPoint apply(QWidget *window, QSize clientSize, QPoint outerCorner);
 
     ~WindowsFixedFrame() override;
