@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The main window under Wine, with the frame Windows draws: its place and size, its frame styles, the hit
-test that turns the sizing edges into plain border, a drag on an edge, maximise and restore, the icon."""
+"""The main window under Wine, with the frame Windows draws: its place and size, a fixed frame without a
+sizing border, the system menu with Size greyed, a drag on an edge and a keyboard resize that change
+nothing, maximise and restore by the button, the title bar and the system menu, the icon."""
 
 import os
 import re
@@ -22,6 +23,18 @@ ICON_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
 # How far the drag goes, in steps of this many pixels right and down.
 DRAG_STEPS = 5
 DRAG_STEP = (16, 8)
+# The system menu of a window with a fixed frame, as Windows shows it while the window is not maximised.
+FIXED_FRAME_MENU = {"restore": "greyed", "move": "enabled", "size": "greyed", "minimize": "enabled",
+                    "maximize": "enabled", "close": "enabled"}
+# The keys of a keyboard resize after Size: the arrows would move the right and bottom edges, Enter would
+# end it.
+RESIZE_KEYS = ("Right",) * 4 + ("Down",) * 4 + ("Return",)
+# A double click at a person's pace: the button held for a moment each time, both presses well within
+# Windows' double-click time (500 ms). Wine hands a drag of the title bar to the window manager as soon
+# as the button goes down and learns of the release only by polling (every 100 ms); a second press that
+# comes before the window manager has taken the drag goes to the window manager, never to Windows.
+DOUBLE_CLICK_HOLD = 0.25
+DOUBLE_CLICK_GAP = 0.1
 
 
 class WindowTest(WineTestCase):
@@ -35,6 +48,8 @@ class WindowTest(WineTestCase):
         self.assertEqual((client_width, client_height), DESIGNED_CLIENT, "the client area")
         self.assertGreater(client_y, outer_y, "a title bar above the client area")
         self.assertEqual(self.session.window_title(program.window), windowdesign.CAPTION)
+        self.assertFalse(state.flag("style.thickframe"),
+                         "the frame has a sizing border (WS_THICKFRAME): Windows would offer Size and snapping")
         # Wine's X window is the whole Windows window, frame included.
         self.assertEqual(self.session.client_geometry(program.window),
                          (outer_x, outer_y, outer_width, outer_height))
@@ -72,6 +87,23 @@ class WindowTest(WineTestCase):
                 self.assertEqual(other, [], "sizes the window took during the drag")
         self.assertEqual(program.frame_state().rect("outer"), (outer_x, outer_y, outer_width, outer_height))
 
+    def test_the_system_menu_greys_size_and_a_keyboard_resize_changes_nothing(self):
+        program = self.start_program()
+        session = program.session
+        designed_outer = program.frame_state().rect("outer")
+        menu = program.open_system_menu()
+        self.assertEqual(menu.menu_entries(), FIXED_FRAME_MENU, "the system menu as it shows its entries")
+
+        # Size is greyed, so its key only closes the menu; the keys after it are the window's own.
+        with ConfigureWatcher(session, program.window) as sizes:
+            session.key("s")
+            wait_until(program.system_menu_closed, "the system menu to close")
+            session.key(*RESIZE_KEYS)
+            holds_for(lambda: program.frame_state().rect("outer"), designed_outer,
+                      "the window rectangle after the keys of a keyboard resize")
+            other = [size for size in sizes.sizes() if size != designed_outer[2:]]
+            self.assertEqual(other, [], "sizes the window took during the keyboard resize")
+
     def test_maximise_keeps_the_grids_at_the_top_left_and_restore_brings_back_the_size(self):
         program = self.start_program()
         self.wait_for_startup_picture(program)
@@ -83,12 +115,22 @@ class WindowTest(WineTestCase):
             session.click(*program.frame_state(buttons=True).button("maximize"))
             session.park_pointer()
 
-        def by_window_manager_request():
-            zoomed = program.frame_state().flag("zoomed")
-            session.run(["wmctrl", "-i", "-r", hex(program.window), "-b",
-                         f"{'remove' if zoomed else 'add'},maximized_vert,maximized_horz"])
+        def by_a_title_bar_double_click():
+            # On the title, between the system menu's icon and the buttons; restoring is the same.
+            state = program.frame_state(buttons=True)
+            (icon_x, y), (buttons_x, _) = state.button("sysmenu"), state.button("minimize")
+            click = ("mousedown", 1, "sleep", DOUBLE_CLICK_HOLD, "mouseup", 1)
+            session.xdotool("mousemove", (icon_x + buttons_x) // 2, y, *click, "sleep", DOUBLE_CLICK_GAP, *click)
+            session.park_pointer()
 
-        for how in (by_the_maximise_button, by_window_manager_request):
+        def by_the_system_menu():
+            # Maximize and Restore by their access keys.
+            zoomed = program.frame_state().flag("zoomed")
+            program.open_system_menu()
+            session.key("r" if zoomed else "x")
+            wait_until(program.system_menu_closed, "the system menu to close")
+
+        for how in (by_the_maximise_button, by_a_title_bar_double_click, by_the_system_menu):
             with self.subTest(how=how.__name__):
                 how()
                 wait_until(lambda: program.frame_state().flag("zoomed"), "the window to be maximised")

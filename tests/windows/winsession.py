@@ -2,8 +2,9 @@
 
 The X session (Xvfb + openbox, real input through xdotool, screenshots) is the project's one X session helper; this
 module adds Wine: a private prefix, set up once, in which Windows itself draws each window's frame, and the
-program started in it. The window system's own view of the main window (styles, rectangles, the hit test)
-comes from `framestate.exe`, a small Win32 program started beside it.
+program started in it. The window system's own view of the main window (styles, rectangles, the hit test,
+the system menu) comes from `framestate.exe`, a small Win32 program started beside it. Openbox leaves
+Alt+Space to the program, which opens the system menu with it as on Windows.
 
 What the prefix holds beyond `wineboot`:
 - Wine draws the Windows frame itself (X11 Driver "Decorated" = N): the frame, its sizing edges and its
@@ -44,6 +45,9 @@ WINE_FONTS = "/usr/share/wine/fonts"
 # The message font the prefix gets: Tahoma, 12 pixels high (9 pt at 96 dpi).
 MESSAGE_FONT_FACE = "Tahoma"
 MESSAGE_FONT_HEIGHT = 12
+# Openbox's settings as Debian installs them, and in them the key binding that would take Alt+Space.
+OPENBOX_SETTINGS = "/etc/xdg/openbox/rc.xml"
+OPENBOX_ALT_SPACE = re.compile(r"\s*<keybind key=\"A-space\">.*?</keybind>", re.S)
 # Marks a prefix that has been set up completely.
 PREPARED_STAMP = "vedurazaravaza-prepared"
 
@@ -122,6 +126,24 @@ class WineSession(XSession):
     def _start_services(self):
         prepare_prefix(self.prefix)
         self.env.update(wine_environment(self.prefix))
+        if self.window_manager == "openbox":
+            self._leave_alt_space_to_windows()
+
+    def _leave_alt_space_to_windows(self):
+        """On Windows, Alt+Space opens the window's system menu; openbox takes that key for a window menu of
+        its own. Openbox reads its usual settings again, without that one key."""
+        with open(OPENBOX_SETTINGS, encoding="utf-8") as f:
+            text, count = OPENBOX_ALT_SPACE.subn("", f.read())
+        if count != 1:
+            raise E2EError(f"{OPENBOX_SETTINGS} binds Alt+Space {count} times, not once")
+        path = os.path.join(self.env["XDG_CONFIG_HOME"], "openbox", "rc.xml")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as out:
+            out.write(text)
+        # Openbox names its theme on the root window each time it has read its settings.
+        self.run(["xprop", "-root", "-remove", "_OB_THEME"])
+        self.run(["openbox", "--reconfigure"])
+        wait_until(lambda: self.property_text(self.root_window, "_OB_THEME"), "openbox to read its settings again")
 
     def close(self):
         # Wine's own processes of this private prefix (wineserver, explorer) go before the X server.
@@ -153,6 +175,10 @@ class FrameState:
         """Screen point at the centre of a title-bar button: "minimize", "maximize" or "close"."""
         return tuple(int(part) for part in self.values[f"button.{name}"].split(","))
 
+    def menu_entries(self):
+        """The open system menu's entries as it shows them: name → "enabled" or "greyed"."""
+        return {key[len("menu."):]: value for key, value in self.values.items() if key.startswith("menu.")}
+
     def hits(self):
         return {key[len("hit."):]: int(value) for key, value in self.values.items() if key.startswith("hit.")}
 
@@ -171,11 +197,12 @@ class WineProgram(Program):
         self._client_origin = None
         self.refresh_frame()
 
-    def frame_state(self, buttons=False):
-        """How Windows sees the main window; with `buttons`, also where the title-bar buttons are."""
+    def frame_state(self, buttons=False, menu=False):
+        """How Windows sees the main window; with `buttons`, also where the title-bar buttons are; with
+        `menu`, also what its open system menu shows."""
         def report():
-            result = self.session.wine(self.frame_state_exe, self.MAIN_TITLE,
-                                       *(["buttons"] if buttons else []), check=False)
+            extra = ["buttons"] if buttons else ["menu"] if menu else []
+            result = self.session.wine(self.frame_state_exe, self.MAIN_TITLE, *extra, check=False)
             if result.returncode != 0:
                 raise E2EError(f"framestate.exe found no window {self.MAIN_TITLE!r} ({result.returncode})")
             state = FrameState(result.stdout)
@@ -184,6 +211,22 @@ class WineProgram(Program):
             return state
 
         return report()
+
+    def open_system_menu(self):
+        """Opens the main window's system menu as a person does, with Alt+Space; returns the frame state
+        with what the menu shows."""
+        self.session.key("alt+space")
+        shown = []
+
+        def is_open():
+            state = self.frame_state(menu=True)
+            shown[:] = [state] if state.values.get("menu", "none") != "none" else []
+            return shown
+        wait_until(is_open, "the system menu to open")
+        return shown[0]
+
+    def system_menu_closed(self):
+        return self.frame_state(menu=True).values.get("menu") == "none"
 
     def refresh_frame(self):
         """Reads the client area's place anew, after the window moved or changed its size."""

@@ -11,13 +11,16 @@ namespace {
 // How long a size may differ from the design before it is put back: long enough for a window manager's
 // maximise to arrive as a state change, short enough to read as the frame refusing the drag.
 constexpr int kSizeSettleMs = 150;
+// How often the designed size is asked for again while the window keeps another one: some window managers
+// (xfwm4) ignore the request while their own resize goes on, a drag held still or a keyboard resize, and
+// tell nothing when it ends. Short enough that the window is back soon after that end.
+constexpr int kSizeRetryMs = 250;
 
 } // namespace
 
 FixedFrame::FixedFrame(QWidget &window) : m_window(window)
 {
     m_sizeCheck.setSingleShot(true);
-    m_sizeCheck.setInterval(kSizeSettleMs);
     connect(&m_sizeCheck, &QTimer::timeout, this, &FixedFrame::keepDesignedSize);
 }
 
@@ -60,7 +63,7 @@ bool FixedFrame::eventFilter(QObject *watched, QEvent *event)
 void FixedFrame::resized()
 {
     if (m_fixed && m_window.size() != m_designSize)
-        m_sizeCheck.start();
+        m_sizeCheck.start(kSizeSettleMs);
 }
 
 void FixedFrame::moved()
@@ -68,11 +71,6 @@ void FixedFrame::moved()
     // Moved as a whole, by its title bar or by the window manager: that is its place from now on.
     if (m_fixed && isRestingAtDesignedSize() && !m_sizeCheck.isActive())
         m_restPosition = m_window.pos();
-}
-
-bool FixedFrame::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
-{
-    return m_fixed && Platform::current().fixedFrameEvent(m_window, eventType, message, result);
 }
 
 bool FixedFrame::isMaximised() const
@@ -86,8 +84,16 @@ void FixedFrame::keepDesignedSize()
 {
     if (isMaximised())
         return;
-    if (m_window.size() != m_designSize)
+    // An earlier request that the window manager ignored left Qt believing in the designed size; Qt learns
+    // the size the window has, so that asking again reaches the window manager.
+    if (const std::optional<QRect> actual = Platform::current().windowSystemGeometry(m_window);
+        actual && actual->size() != m_designSize && actual->size() != m_window.size())
+        m_window.setGeometry(*actual);
+    if (m_window.size() != m_designSize) {
         m_window.resize(m_designSize);
+        // Asked again until it is granted; a size change on the way starts the wait anew.
+        m_sizeCheck.start(kSizeRetryMs);
+    }
     if (m_window.pos() != m_restPosition)
         m_window.move(m_restPosition);
 }

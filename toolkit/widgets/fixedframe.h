@@ -32,8 +32,6 @@ public:
     // From the window's resizeEvent() and moveEvent().
     void resized();
     void moved();
-    // From the window's nativeEvent(): true when the platform answered the event.
-    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -110,9 +110,17 @@ void Form::moveEvent(QMoveEvent *event)
     m_frame.moved();
 }
 
-bool Form::nativeEvent(const QByteArray &eventType, void *message, qintptr *result)
+void Form::changeEvent(QEvent *event)
 {
-    return m_frame.nativeEvent(eventType, message, result) || QWidget::nativeEvent(eventType, message, result);
+    QWidget::changeEvent(event);
+    // The first activation comes once the window manager has taken the window in: mapped in its frame,
+    // placed, and tracked by a compositor if one runs. A compositor may have missed the first paint, made
+    // while it was still taking the window in, and go on showing black where nothing is painted again;
+    // painting the whole window once more shows the first picture on the screen.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_wholeWindowRepainted) {
+        m_wholeWindowRepainted = true;
+        update();
+    }
 }
 
 void Form::closeEvent(QCloseEvent *event)

@@ -61,7 +61,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
-    bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // Where the layout data of a window class is stored.
@@ -78,4 +78,5 @@ private:
     FixedFrame m_frame;
     const HeldKeys *m_heldKeys = nullptr;
     QPointer<EditControl> m_enteredEdit;
+    bool m_wholeWindowRepainted = false;  // once, at the first activation
 };

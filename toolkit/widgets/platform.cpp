@@ -21,11 +21,7 @@ void Platform::clearNativeTitle(QWidget & /*window*/) const {}
 
 bool Platform::prepareFixedFrame(QWidget & /*window*/, QPoint /*designPosition*/) const { return false; }
 
-bool Platform::fixedFrameEvent(QWidget & /*window*/, const QByteArray & /*eventType*/, void * /*message*/,
-                               qintptr * /*result*/) const
-{
-    return false;
-}
+std::optional<QRect> Platform::windowSystemGeometry(const QWidget & /*window*/) const { return std::nullopt; }
 
 // Where a window lands is the window manager's choice; asking again once it is on the screen does no harm.
 bool Platform::checksPlacementWhenExposed() const { return true; }

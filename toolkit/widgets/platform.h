@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QtGlobal>
 
 #include <bitset>
@@ -58,10 +58,9 @@ public:
     // window may be created here and its frame set up. True when it moved the window to put the corner
     // the window system reports at that place.
     virtual bool prepareFixedFrame(QWidget &window, QPoint designPosition) const;
-    // The native events of a window with a fixed frame, before Qt handles them: true when the event was
-    // answered here, with `result` set, as QWidget::nativeEvent() returns.
-    virtual bool fixedFrameEvent(QWidget &window, const QByteArray &eventType, void *message,
-                                 qintptr *result) const;
+    // The client area's place on the screen and its size as the window system has them now, where it can
+    // tell. Qt takes a requested geometry as granted at once, while a window manager may have ignored it.
+    virtual std::optional<QRect> windowSystemGeometry(const QWidget &window) const;
 
     // True where a window manager may put a new window somewhere else than asked, so the window checks its
     // place once it is first exposed and moves back to the designed one.

@@ -81,6 +81,7 @@ public:
     std::optional<KeyCodeSet> keyCodesDownNow() const override;
     std::unique_ptr<QAbstractNativeEventFilter> watchKeyboardFocus(std::function<void()> regained) const override;
     void clearNativeTitle(QWidget &window) const override;
+    std::optional<QRect> windowSystemGeometry(const QWidget &window) const override;
 };
 
 void X11Platform::prepareEnvironment(int argc, char **argv) const
@@ -148,6 +149,25 @@ void X11Platform::clearNativeTitle(QWidget &window) const
             xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, utf8, 8, 0, "");
     }
     xcb_flush(connection);
+}
+
+std::optional<QRect> X11Platform::windowSystemGeometry(const QWidget &window) const
+{
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    if (!size)
+        return std::nullopt;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, size->root, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!place)
+        return std::nullopt;
+    return QRect(place->dst_x, place->dst_y, size->width, size->height);
 }
 
 } // namespace
