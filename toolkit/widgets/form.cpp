@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,6 +20,13 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#endif
+
+#ifdef VZ_HAVE_XCB_XKB
+#include "x11connection.h"
+
+#include <cstdlib>
+#include <memory>
 #endif
 
 namespace {
@@ -57,6 +65,36 @@ namespace {
 // How long a size may differ from the design before it is put back: long enough for a window manager's
 // maximise to arrive as a state change, short enough to read as the frame refusing the drag.
 constexpr int kSizeSettleMs = 150;
+// How often the designed size is asked for again while the window keeps another one: some window managers
+// (xfwm4) ignore the request while their own resize goes on, a drag held still or a keyboard resize, and
+// tell nothing when it ends. Short enough that the window is back soon after that end.
+constexpr int kSizeRetryMs = 250;
+
+// The client area's place and size as the window system has them now, where it can tell (X11). Qt takes
+// a requested geometry as granted at once, while a window manager may have ignored the request.
+std::optional<QRect> windowSystemGeometry(const QWidget &window)
+{
+#ifdef VZ_HAVE_XCB_XKB
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !window.testAttribute(Qt::WA_WState_Created))
+        return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> size(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr), &std::free);
+    if (!size)
+        return std::nullopt;
+    const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> place(
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, size->root, 0, 0),
+                                        nullptr),
+        &std::free);
+    if (!place)
+        return std::nullopt;
+    return QRect(place->dst_x, place->dst_y, size->width, size->height);
+#else
+    Q_UNUSED(window);
+    return std::nullopt;
+#endif
+}
 
 } // namespace
 
@@ -238,7 +276,7 @@ void Form::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_fixedFrame && size() != m_designSize)
-        m_sizeCheck.start();
+        m_sizeCheck.start(kSizeSettleMs);
 }
 
 void Form::moveEvent(QMoveEvent *event)
@@ -258,8 +296,16 @@ void Form::keepDesignedSize()
 {
     if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return;
-    if (size() != m_designSize)
+    // An earlier request that the window manager ignored left Qt believing in the designed size; Qt learns
+    // the size the window has, so that asking again reaches the window manager.
+    if (const std::optional<QRect> actual = windowSystemGeometry(*this);
+        actual && actual->size() != m_designSize && actual->size() != size())
+        setGeometry(*actual);
+    if (size() != m_designSize) {
         resize(m_designSize);
+        // Asked again until it is granted; a size change on the way starts the wait anew.
+        m_sizeCheck.start(kSizeRetryMs);
+    }
     if (pos() != m_restPosition)
         move(m_restPosition);
 }
