@@ -287,6 +287,19 @@ void Form::moveEvent(QMoveEvent *event)
         m_restPosition = pos();
 }
 
+void Form::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The first activation comes once the window manager has taken the window in: mapped in its frame,
+    // placed, and tracked by a compositor if one runs. A compositor may have missed the first paint, made
+    // while it was still taking the window in, and go on showing black where nothing is painted again;
+    // painting the whole window once more shows the first picture on the screen.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !m_wholeWindowRepainted) {
+        m_wholeWindowRepainted = true;
+        update();
+    }
+}
+
 bool Form::isRestingAtDesignedSize() const
 {
     return !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && size() == m_designSize;

@@ -58,6 +58,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 #ifdef Q_OS_WIN
     bool nativeEvent(const QByteArray &eventType, void *message, qintptr *result) override;
@@ -87,6 +88,7 @@ private:
     QSize m_designSize;
     QPoint m_designPosition;
     bool m_placementChecked = false;  // the window manager's first placement was looked at
+    bool m_wholeWindowRepainted = false;  // once taken in by the window manager
     QPoint m_restPosition;  // the frame's corner when it last stood in its designed size
     QTimer m_sizeCheck;
     QPointer<ValueCell> m_enteredCell;
