@@ -7,7 +7,7 @@ from xsession import (BLACK, GREEN, SessionTestCase, Program, cell_fill_point, g
 DESIGNED_FRAME_CORNER = (362, 101)
 DESIGNED_CLIENT = (Program.CLIENT_WIDTH, Program.CLIENT_HEIGHT)
 # Window managers whose frame window reaches beyond the visible frame.
-INVISIBLE_FRAME_BORDERS = {"metacity-composite"}
+INVISIBLE_FRAME_BORDERS = {"metacity-composite", "mutter"}
 # Far right and bottom of a maximised client area, beyond the designed 1030 x 523.
 BEYOND_DESIGN = ((1100, 100), (1300, 480), (500, 700))
 
