@@ -7,6 +7,8 @@ from xsession import (BLACK, GREEN, SessionTestCase, cell_fill_point, grey, hold
 
 DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
 DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
+# Window managers whose frame window reaches beyond the visible frame.
+INVISIBLE_FRAME_BORDERS = {"metacity-composite", "mutter"}
 # Far right and bottom of a maximised client area, beyond the designed client size.
 BEYOND_DESIGN = ((1100, 100), (1300, 480), (500, 700))
 
@@ -21,11 +23,17 @@ class WindowTest(SessionTestCase):
         self.assertEqual((width, height), DESIGNED_CLIENT, "client area")
         self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER, "frame corner from the frame extents")
 
-        # The same corner read from the window manager's own frame window.
+        # The same corner read from the window manager's own frame window. A compositing one's frame window
+        # also holds invisible borders (shadows, resize handles) around the visible frame the extents give.
         frame = session.outer_window(program.window)
         frame_x, frame_y, frame_width, frame_height = session.client_geometry(frame)
-        self.assertEqual((frame_x, frame_y), DESIGNED_FRAME_CORNER, "frame window corner")
-        self.assertEqual((frame_width, frame_height), (width + left + right, height + top + bottom))
+        if session.window_manager in INVISIBLE_FRAME_BORDERS:
+            self.assertLessEqual((frame_x, frame_y), DESIGNED_FRAME_CORNER, "frame window corner")
+            self.assertGreaterEqual((frame_x + frame_width, frame_y + frame_height),
+                                    (x + width + right, y + height + bottom), "frame window's far corner")
+        else:
+            self.assertEqual((frame_x, frame_y), DESIGNED_FRAME_CORNER, "frame window corner")
+            self.assertEqual((frame_width, frame_height), (width + left + right, height + top + bottom))
 
         self.assertEqual(session.window_title(program.window), windowdesign.CAPTION)
         self.assertEqual(session.property_text(program.window, "WM_NAME"), f'"{windowdesign.CAPTION}"')

@@ -15,6 +15,19 @@ BETWEEN_GRIDS = ((windowdesign.cell_box(windowdesign.CELLS)[0] + windowdesign.CO
 GROUND_POINTS = ((4, 4), BETWEEN_GRIDS, (_WIDTH - 10, _HEIGHT - 8), (_WIDTH - 5, 10), (300, _HEIGHT - 8))
 
 
+def designed_picture():
+    """{client point: colour} over the whole client area at start-up: every cell's grey, every square's
+    fill and its left outline, and the ground between and around the grids."""
+    expected = startup_colours(*range(1, windowdesign.CELLS + 1))
+    middle = windowdesign.CONTROL_SIZE // 2
+    for n in range(1, windowdesign.CELLS + 1):
+        left, top = square_box(n)
+        expected[(left, top + middle)] = BLACK
+    for point in GROUND_POINTS:
+        expected[point] = GREEN
+    return expected
+
+
 def check_startup_picture(test, program):
     """Every cell's grey, every square's fill and outline, and the ground, from one screenshot."""
     origin_x, origin_y = program.client_origin()

@@ -31,11 +31,12 @@ WINDOW_MANAGERS = {
     # come from xfconfd, which the session bus starts on demand.
     "xfwm4": WindowManager(("xfwm4", "--compositor=off", "--sm-client-disable"), "Xfwm4", "xfwm4",
                            needs_session_bus=True),
-    # GNOME's classic window manager; it reads its settings through GSettings. Its compositor is left off:
-    # under Xvfb it at times never shows a newly mapped window's first paint (the window's own pixels,
-    # read back from it, are right while the screen stays black), which is not the program's to mend.
+    # GNOME's classic window manager; it reads its settings through GSettings. Here without its compositor.
     "metacity": WindowManager(("metacity", "--replace", "--sm-disable", "--no-composite"), "Metacity", "metacity",
                               needs_session_bus=True),
+    # The same with its compositor on, as a GNOME Flashback desktop runs it.
+    "metacity-composite": WindowManager(("metacity", "--replace", "--sm-disable", "--compositor=xrender"),
+                                        "Metacity", "metacity", needs_session_bus=True),
     # GNOME's window manager in its X11 mode.
     "mutter": WindowManager(("mutter", "--x11", "--replace", "--sm-disable"), "Mutter", "mutter",
                             needs_session_bus=True),
