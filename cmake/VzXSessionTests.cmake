@@ -32,13 +32,7 @@ endfunction()
 function(vz_add_x_session_test)
     cmake_parse_arguments(PARSE_ARGV 0 arg "RUN_SERIAL" "NAME;SCRIPT;WINDOW_MANAGER;TIMEOUT"
                           "ARGS;LABELS;ENVIRONMENT;RESOURCE_LOCK;FIXTURES_REQUIRED")
-    if(NOT arg_NAME OR NOT arg_SCRIPT OR NOT arg_LABELS)
-        message(FATAL_ERROR "vz_add_x_session_test needs NAME, SCRIPT and LABELS")
-    endif()
-    if(NOT arg_TIMEOUT)
-        set(arg_TIMEOUT 120)
-    endif()
-    vz_scaled_seconds(timeout ${arg_TIMEOUT})
+    vz_check_test_arguments(vz_add_x_session_test 120 NAME SCRIPT LABELS)
     set(labels ${arg_LABELS} xsession)
     set(environment ${VZ_X_TEST_ENVIRONMENT} ${arg_ENVIRONMENT})
     if(arg_WINDOW_MANAGER)
@@ -47,12 +41,9 @@ function(vz_add_x_session_test)
             list(APPEND labels wm_variant)
         endif()
     endif()
-    add_test(NAME ${arg_NAME} COMMAND ${VZ_SESSION_PYTHON} -B ${arg_SCRIPT} ${arg_ARGS})
-    set_tests_properties(${arg_NAME} PROPERTIES
-        TIMEOUT ${timeout}
-        LABELS "${labels}"
-        ENVIRONMENT "${environment}"
-        SKIP_RETURN_CODE 77)
+    vz_add_scaled_test(${arg_NAME} ${arg_TIMEOUT} "${labels}" "${environment}"
+                       ${VZ_SESSION_PYTHON} -B ${arg_SCRIPT} ${arg_ARGS})
+    set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77)
     if(arg_RUN_SERIAL)
         set_tests_properties(${arg_NAME} PROPERTIES RUN_SERIAL TRUE)
     endif()
