@@ -30,22 +30,37 @@ function(vz_scaled_seconds out seconds)
     set(${out} ${scaled} PARENT_SCOPE)
 endfunction()
 
+# vz_add_scaled_test(<name> <seconds> "<labels>" "<environment>" <command> [<arg>...]): a test with its
+# labels and environment, and its time limit of <seconds> scaled.
+function(vz_add_scaled_test name seconds labels environment)
+    vz_scaled_seconds(timeout ${seconds})
+    add_test(NAME ${name} COMMAND ${ARGN})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${environment}"
+        LABELS "${labels}"
+        TIMEOUT ${timeout})
+endfunction()
+
+# vz_check_test_arguments(<function> <default seconds> <required keyword>...): in a function that adds a
+# test, after cmake_parse_arguments with the prefix arg: stops unless every required keyword was given, and
+# sets arg_TIMEOUT to the default when none was.
+macro(vz_check_test_arguments function default_seconds)
+    foreach(_required ${ARGN})
+        if(NOT arg_${_required})
+            message(FATAL_ERROR "${function} needs ${_required}")
+        endif()
+    endforeach()
+    if(NOT arg_TIMEOUT)
+        set(arg_TIMEOUT ${default_seconds})
+    endif()
+endmacro()
+
 # vz_add_qt_test(NAME <name> COMMAND <command> [<arg>...] LABELS <label>... [TIMEOUT <seconds>]
 #                [ENVIRONMENT <var=value>...])
 # A Qt test run in process on the offscreen platform, with its label and a scaled timeout (default 300 s).
 function(vz_add_qt_test)
     cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TIMEOUT" "COMMAND;LABELS;ENVIRONMENT")
-    if(NOT arg_NAME OR NOT arg_COMMAND OR NOT arg_LABELS)
-        message(FATAL_ERROR "vz_add_qt_test needs NAME, COMMAND and LABELS")
-    endif()
-    if(NOT arg_TIMEOUT)
-        set(arg_TIMEOUT 300)
-    endif()
-    vz_scaled_seconds(timeout ${arg_TIMEOUT})
-    set(environment ${VZ_QT_TEST_ENVIRONMENT} ${arg_ENVIRONMENT})
-    add_test(NAME ${arg_NAME} COMMAND ${arg_COMMAND})
-    set_tests_properties(${arg_NAME} PROPERTIES
-        ENVIRONMENT "${environment}"
-        LABELS "${arg_LABELS}"
-        TIMEOUT ${timeout})
+    vz_check_test_arguments(vz_add_qt_test 300 NAME COMMAND LABELS)
+    vz_add_scaled_test(${arg_NAME} ${arg_TIMEOUT} "${arg_LABELS}" "${VZ_QT_TEST_ENVIRONMENT};${arg_ENVIRONMENT}"
+                       ${arg_COMMAND})
 endfunction()

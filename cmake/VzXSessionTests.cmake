@@ -1,6 +1,8 @@
 # The tests that run a program in a private X session (tests/support/xsession, a Python package) are all
 # registered by vz_add_x_session_test below, with one environment, their labels and a scaled time limit.
 set(VZ_X_TEST_ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;PYTHONPATH=${PROJECT_SOURCE_DIR}/tests/support")
+# ctest -j slots one X session test takes (see vz_add_x_session_test).
+set(VZ_X_SESSION_PROCESSORS 2 CACHE STRING "ctest -j slots one X session test counts as")
 # The window manager a session runs when a test names none (tests/support/xsession/windowmanagers.py).
 set(VZ_DEFAULT_WINDOW_MANAGER openbox)
 
@@ -25,20 +27,16 @@ endfunction()
 #
 # A script run by Debian's Python with the session helper on its path. Every session has an X server and
 # display of its own, so these tests run in parallel; RUN_SERIAL only for one that must have the machine
-# to itself, RESOURCE_LOCK for one that shares something else (such as a Wine prefix).
+# to itself, RESOURCE_LOCK for one that shares something else (such as a Wine prefix). Each counts as
+# VZ_X_SESSION_PROCESSORS of ctest's -j slots: its X server, window manager and program keep a core
+# busy while they draw, and drags and held keys must see their answers within the deadlines.
 # Labels: the given ones, and xsession; a test under a window manager other than the default one is also
 # labelled wm_variant (the sanitizer pass runs the program's own code paths under the default one only).
 # TIMEOUT (default 120 s) is scaled. Exit code 77 (every test of the script skipped) reports it as skipped.
 function(vz_add_x_session_test)
     cmake_parse_arguments(PARSE_ARGV 0 arg "RUN_SERIAL" "NAME;SCRIPT;WINDOW_MANAGER;TIMEOUT"
                           "ARGS;LABELS;ENVIRONMENT;RESOURCE_LOCK;FIXTURES_REQUIRED")
-    if(NOT arg_NAME OR NOT arg_SCRIPT OR NOT arg_LABELS)
-        message(FATAL_ERROR "vz_add_x_session_test needs NAME, SCRIPT and LABELS")
-    endif()
-    if(NOT arg_TIMEOUT)
-        set(arg_TIMEOUT 120)
-    endif()
-    vz_scaled_seconds(timeout ${arg_TIMEOUT})
+    vz_check_test_arguments(vz_add_x_session_test 120 NAME SCRIPT LABELS)
     set(labels ${arg_LABELS} xsession)
     set(environment ${VZ_X_TEST_ENVIRONMENT} ${arg_ENVIRONMENT})
     if(arg_WINDOW_MANAGER)
@@ -47,12 +45,9 @@ function(vz_add_x_session_test)
             list(APPEND labels wm_variant)
         endif()
     endif()
-    add_test(NAME ${arg_NAME} COMMAND ${VZ_SESSION_PYTHON} -B ${arg_SCRIPT} ${arg_ARGS})
-    set_tests_properties(${arg_NAME} PROPERTIES
-        TIMEOUT ${timeout}
-        LABELS "${labels}"
-        ENVIRONMENT "${environment}"
-        SKIP_RETURN_CODE 77)
+    vz_add_scaled_test(${arg_NAME} ${arg_TIMEOUT} "${labels}" "${environment}"
+                       ${VZ_SESSION_PYTHON} -B ${arg_SCRIPT} ${arg_ARGS})
+    set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77 PROCESSORS ${VZ_X_SESSION_PROCESSORS})
     if(arg_RUN_SERIAL)
         set_tests_properties(${arg_NAME} PROPERTIES RUN_SERIAL TRUE)
     endif()

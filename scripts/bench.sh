@@ -9,8 +9,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-31}
 "$top/scripts/install-deps.sh" test
 build="$top/build-bench"
-# bench.py starts its X session through the helper module in tests/support.
+# bench.py starts its X session through the helper package in tests/support, which needs Debian's own
+# python3 (python3-xlib).
 export PYTHONPATH="$top/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target startupprobe barewindow floorwindow inprocess_bench
-python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs"
+/usr/bin/python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs"

@@ -294,23 +294,12 @@ class PopupWatcher(MapWatcher):
         return shown
 
 
-class WineTestCase(unittest.TestCase):
+class WineTestCase(xsession.SessionTestCase):
     """Test cases sharing one X session with Wine per script; the programs come from the command line."""
 
-    executable = None
     startup_failure_probe = None
     frame_state_exe = None
-    session = None
-
-    @classmethod
-    def setUpClass(cls):
-        cls.session = WineSession().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-            cls.session = None
+    session_class = WineSession
 
     def start_program(self, executable=None, title=Program.MAIN_TITLE):
         program = WineProgram(self.session, executable or self.executable, self.frame_state_exe, title)
@@ -352,9 +341,6 @@ class WineTestCase(unittest.TestCase):
                 blank.wait()
         session.park_pointer()
         return copied[0].replace("\r\n", "\n").split("\n")
-
-    def wait_for_startup_picture(self, program):
-        program.wait_for_pixels(xsession.startup_picture_sample(), "the start-up picture")
 
 
 def main():

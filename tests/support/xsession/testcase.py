@@ -27,10 +27,12 @@ class SessionTestCase(unittest.TestCase):
 
     executable = None
     session = None
+    # The kind of session each class starts.
+    session_class = XSession
 
     @classmethod
     def setUpClass(cls):
-        cls.session = XSession().__enter__()
+        cls.session = cls.session_class().__enter__()
 
     @classmethod
     def tearDownClass(cls):
