@@ -22,7 +22,7 @@ the tools used are xdotool for input and xev for watching windows being mapped.
 CTest puts this folder on PYTHONPATH and runs the scripts with Debian's /usr/bin/python3 (which has
 python3-xlib); to run a script by hand, do the same, e.g.
     PYTHONPATH=tests/support VZ_TEST_WINDOW_MANAGER=xfwm4 /usr/bin/python3 tests/e2e/test_window.py \
-        build-test/app/vedurazaravaza
+        build-test/bin/vedurazaravaza
 """
 
 from .input import KEY_DELAY_MS, Input  # noqa: F401
