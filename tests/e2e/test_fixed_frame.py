@@ -2,20 +2,15 @@
 """The main window's frame has no sizing border: no drag of its edges or corners, nor the window manager's
 own resize drag, leaves the window resized or moved. Prints where each drag left the window."""
 
-import windowdesign
-from xsession import SessionTestCase, holds_for, main, wait_until
+from frame_resizes import DESIGNED, FrameTestCase
+from xsession import holds_for, main, wait_until
 
-DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
-DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
+DESIGNED_FRAME_CORNER, DESIGNED_CLIENT = DESIGNED
 # How far each drag pulls, in steps a user's hand would make.
 DRAG_STEPS = 5
 STEP = (20, 12)
 GRIPS = ("right edge", "bottom edge", "bottom-right corner", "left edge", "bottom-left corner",
          "modifier + right-button drag", "modifier + middle-button drag", "keyboard resize")
-# _NET_WM_MOVERESIZE's keyboard sizing, which the Resize entry of a window menu starts; the arrow keys then
-# size the window, and Return ends it.
-MOVERESIZE_SIZE_KEYBOARD = 9
-KEYBOARD_STEPS = 5
 # The key that turns a drag anywhere on a window into the window manager's move or resize: Alt, but Meta
 # (the Windows key) for KDE's.
 WINDOW_ACTION_KEY = {"kwin": "super"}
@@ -24,48 +19,14 @@ WINDOW_ACTION_KEY = {"kwin": "super"}
 MOVING_BORDERS = {"fluxbox": {"right edge", "bottom edge", "left edge"}}
 
 
-class FixedFrameTest(SessionTestCase):
-
-    def frame_corner_and_size(self, program):
-        session = program.session
-        x, y, width, height = session.client_geometry(program.window)
-        left, _, top, _ = session.frame_extents(program.window)
-        return (x - left, y - top), (width, height)
-
-    def drag(self, session, start, direction, button=1, modifier=None):
-        x, y = start
-        if modifier:
-            session.xdotool("keydown", modifier)
-        try:
-            session.xdotool("mousemove", x, y, "mousedown", button)
-            for step in range(1, DRAG_STEPS + 1):
-                session.xdotool("mousemove", x + direction[0] * STEP[0] * step, y + direction[1] * STEP[1] * step)
-            session.xdotool("mouseup", button)
-        finally:
-            if modifier:
-                session.xdotool("keyup", modifier)
-        session.park_pointer()
-
-    def resize_by_keyboard(self, program):
-        session = program.session
-        x, y, width, height = session.client_geometry(program.window)
-        source_application = 1
-        session.ask_window_manager(program.window, "_NET_WM_MOVERESIZE", x + width // 2, y + height // 2,
-                                   MOVERESIZE_SIZE_KEYBOARD, 0, source_application)
-        program.settle()
-        for _ in range(KEYBOARD_STEPS):
-            session.key("Right", "Down")
-        session.key("Return")
-        session.park_pointer()
+class FixedFrameTest(FrameTestCase):
 
     def test_no_drag_resizes_or_moves_the_window(self):
         program = None
 
         def grips():
-            session = program.session
-            x, y, width, height = session.client_geometry(program.window)
-            left, right, top, bottom = session.frame_extents(program.window)
-            modifier = WINDOW_ACTION_KEY.get(session.window_manager, "alt")
+            (x, y, width, height), (left, right, _, bottom) = self.frame_geometry(program)
+            modifier = WINDOW_ACTION_KEY.get(program.session.window_manager, "alt")
             outer_right, outer_bottom = x + width + right - 1, y + height + bottom - 1
             middle_x, middle_y = x + width // 2, y + height // 2
             return {
@@ -80,19 +41,14 @@ class FixedFrameTest(SessionTestCase):
 
         for name in GRIPS:
             with self.subTest(drag=name):
-                # Each drag starts from the window as it opens, also after one that failed.
-                if program is None or self.frame_corner_and_size(program) != (DESIGNED_FRAME_CORNER,
-                                                                              DESIGNED_CLIENT):
-                    if program is not None:
-                        program.stop()
-                    program = self.start_program()
-                    self.wait_for_startup_picture(program)
+                program = self.program_at_design(program)
                 session = program.session
                 if name == "keyboard resize":
-                    self.resize_by_keyboard(program)
+                    self.resize_by_keyboard(program, ("Right", "Down"))
                 else:
                     start, direction, button, modifier = grips()[name]
-                    self.drag(session, start, direction, button, modifier)
+                    self.drag(session, start, (direction[0] * STEP[0], direction[1] * STEP[1]), DRAG_STEPS,
+                              button, modifier)
                 program.settle()
                 print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
                       flush=True)

@@ -24,32 +24,33 @@ constexpr int kTop = 150;
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 
+// Messages printed by name alone, and those printed with the hit-test code in wParam.
+struct NamedMessage
+{
+    UINT message;
+    const char *name;
+};
+constexpr NamedMessage kPlainMessages[] = {{WM_LBUTTONDOWN, "buttondown"},
+                                           {WM_LBUTTONDBLCLK, "buttondblclk"},
+                                           {WM_ENTERSIZEMOVE, "entersizemove"},
+                                           {WM_EXITSIZEMOVE, "exitsizemove"}};
+constexpr NamedMessage kHitMessages[] = {{WM_NCLBUTTONDOWN, "ncbuttondown"},
+                                         {WM_NCLBUTTONUP, "ncbuttonup"},
+                                         {WM_NCLBUTTONDBLCLK, "ncbuttondblclk"}};
+
 LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    for (const NamedMessage &named : kPlainMessages) {
+        if (named.message == message)
+            std::printf("%s\n", named.name);
+    }
+    for (const NamedMessage &named : kHitMessages) {
+        if (named.message == message)
+            std::printf("%s hit=%d\n", named.name, int(wParam));
+    }
     switch (message) {
-    case WM_NCLBUTTONDOWN:
-        std::printf("ncbuttondown hit=%d\n", int(wParam));
-        break;
-    case WM_NCLBUTTONUP:
-        std::printf("ncbuttonup hit=%d\n", int(wParam));
-        break;
-    case WM_NCLBUTTONDBLCLK:
-        std::printf("ncbuttondblclk hit=%d\n", int(wParam));
-        break;
-    case WM_LBUTTONDOWN:
-        std::printf("buttondown\n");
-        break;
-    case WM_LBUTTONDBLCLK:
-        std::printf("buttondblclk\n");
-        break;
     case WM_SYSCOMMAND:
         std::printf("syscommand sc=0x%x\n", unsigned(wParam & 0xfff0));
-        break;
-    case WM_ENTERSIZEMOVE:
-        std::printf("entersizemove\n");
-        break;
-    case WM_EXITSIZEMOVE:
-        std::printf("exitsizemove\n");
         break;
     case WM_SIZE:
         std::printf("size type=%d client=%dx%d\n", int(wParam), LOWORD(lParam), HIWORD(lParam));
@@ -58,7 +59,7 @@ LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         PostQuitMessage(0);
         return 0;
     default:
-        return DefWindowProcW(window, message, wParam, lParam);
+        break;
     }
     std::fflush(stdout);
     return DefWindowProcW(window, message, wParam, lParam);

@@ -1,0 +1,77 @@
+"""What the frame tests share: where the frame stands, a window fresh at its designed place, a drag of the
+frame with the pointer, and the window manager's keyboard resize, as the Resize entry of a window menu
+starts it."""
+
+import time
+
+import windowdesign
+from xsession import SessionTestCase
+
+DESIGNED = (windowdesign.FRAME_CORNER, windowdesign.CLIENT_SIZE)
+# _NET_WM_MOVERESIZE's keyboard sizing; the arrow keys then size the window, and Return ends it.
+MOVERESIZE_SIZE_KEYBOARD = 9
+SOURCE_APPLICATION = 1
+KEYBOARD_STEPS = 5
+
+
+class FrameTestCase(SessionTestCase):
+
+    @staticmethod
+    def frame_geometry(program):
+        """The client area's place and size and the frame's widths around it, as the window manager has
+        them: (x, y, width, height), (left, right, top, bottom)."""
+        session = program.session
+        return session.client_geometry(program.window), session.frame_extents(program.window)
+
+    def frame_corner_and_size(self, program):
+        """The outer corner of the frame and the client size."""
+        (x, y, width, height), (left, _, top, _) = self.frame_geometry(program)
+        return (x - left, y - top), (width, height)
+
+    def program_at_design(self, program):
+        """`program` while it stands at its designed place and size, else a new one: each resize starts
+        from the window as it opens, also after one that failed."""
+        if program is not None and self.frame_corner_and_size(program) == DESIGNED:
+            return program
+        if program is not None:
+            program.stop()
+        program = self.start_program()
+        self.wait_for_startup_picture(program)
+        return program
+
+    @staticmethod
+    def drag(session, start, pull, steps, button=1, modifier=None, step_pause=0.0, hold=0.0):
+        """Presses `button` at `start` (with `modifier` held), moves `steps` steps of `pull` pixels, pausing
+        `step_pause` before each, rests `hold` seconds and lets go."""
+        x, y = start
+        if modifier:
+            session.xdotool("keydown", modifier)
+        try:
+            session.xdotool("mousemove", x, y, "mousedown", button)
+            try:
+                for step in range(1, steps + 1):
+                    time.sleep(step_pause)
+                    session.xdotool("mousemove", x + pull[0] * step, y + pull[1] * step)
+                time.sleep(hold)
+            finally:
+                session.xdotool("mouseup", button)
+        finally:
+            if modifier:
+                session.xdotool("keyup", modifier)
+        session.park_pointer()
+
+    @staticmethod
+    def resize_by_keyboard(program, keys, typing_pause=0.0):
+        """The window manager's keyboard resize: `keys` typed KEYBOARD_STEPS times, `typing_pause` before
+        each, then Return."""
+        session = program.session
+        x, y, width, height = session.client_geometry(program.window)
+        session.ask_window_manager(program.window, "_NET_WM_MOVERESIZE", x + width // 2, y + height // 2,
+                                   MOVERESIZE_SIZE_KEYBOARD, 0, SOURCE_APPLICATION)
+        program.settle()
+        for _ in range(KEYBOARD_STEPS):
+            time.sleep(typing_pause)
+            session.key(*keys)
+        time.sleep(typing_pause)
+        session.key("Return")
+        session.park_pointer()
