@@ -7,6 +7,7 @@
 #include "keyrepeat.h"
 #include "programtitle.h"
 #include "controlaccessibility.h"
+#include "webpage.h"
 #include "windowicon.h"
 
 #include <QFileInfo>
@@ -166,7 +167,7 @@ Application *Application::instance() { return qobject_cast<Application *>(QCoreA
 
 QString Application::programTitle()
 {
-    return QString::fromStdString(vz::programTitle(QCoreApplication::applicationFilePath().toStdString()));
+    return QString::fromStdString(vz::programTitle(programFilePath().toStdString()));
 }
 
 void Application::initialize()
@@ -191,8 +192,11 @@ void Application::adopt(std::unique_ptr<Form> form)
 int Application::run(const std::function<void()> &startUp)
 {
     // Start-up runs outside the event loop, so its errors are caught here; the box still shows them.
-    if (!guarded(startUp) || !m_mainForm)
-        return m_errorMessagesOff ? 0 : kStartupFailureExitCode;
+    if (!guarded(startUp) || !m_mainForm) {
+        const int code = m_errorMessagesOff ? 0 : kStartupFailureExitCode;
+        announceProgramEnd(code);
+        return code;
+    }
     m_mainForm->showAsMain();
     connect(m_mainForm.get(), &Form::closed, this, &Application::terminate);
     return exec();
@@ -202,6 +206,7 @@ void Application::terminate()
 {
     m_terminateRequested = true;
     quit();
+    announceProgramEnd(0);
 }
 
 void Application::showEscapedError(const std::optional<std::string> &message)
@@ -219,7 +224,10 @@ void Application::showEscapedError(const std::optional<std::string> &message)
         const QScopedValueRollback handling(m_handlingError, true);
         ErrorBoxPresenter box;
         ErrorPresenter &presenter = m_errorPresenter ? *m_errorPresenter : box;
-        ok = presenter.present(programTitle(), QString::fromStdString(vz::errorBoxText(*message)), activeWindow());
+        const QString title = programTitle();
+        const QString text = QString::fromStdString(vz::errorBoxText(*message));
+        noteErrorOnPage(title, text);
+        ok = presenter.present(title, text, activeWindow());
     }
     if (ok)
         return;
@@ -227,6 +235,7 @@ void Application::showEscapedError(const std::optional<std::string> &message)
     // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any more.
     m_errorMessagesOff = true;
     exit(0);
+    announceProgramEnd(0);
 }
 
 void Application::trackKey(const QEvent &event)

@@ -3,6 +3,7 @@
 #include "bitsquare.h"
 #include "qtcolour.h"
 #include "valuecell.h"
+#include "webpage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -195,6 +196,7 @@ void Form::showAsMain()
     if (m_fixedFrame)
         placeWindowRect();
 #endif
+    prepareMainWindowOnPage(*this, m_designSize);
     show();
 #ifndef Q_OS_WIN
     // Some window managers place a window that reaches past the screen's edge where they see fit, yet
