@@ -21,6 +21,8 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A person's pace: how long a key or a button stays down, and the pause between typed characters.
 const PRESS_MS = 60;
 const TYPING_MS = 80;
+// A browser repeats a held key about 30 times a second.
+const REPEAT_MS = 33;
 // How far a pixel of the screenshot may stray from the colour the program paints.
 const TOLERANCE = 3;
 const DEFAULT_WAIT_MS = 10000;
@@ -168,16 +170,32 @@ class PageSession {
         throw new Error(`${what}: ${seen}`);
     }
 
-    // Fails if any point of `expected` shows another colour in any screenshot taken while `during` runs.
-    async keepPixels(expected, what, during) {
-        let done = false;
-        const action = during().finally(() => { done = true; });
+    // Holds key `name` down for `ms`, with the browser's key repeat, then lets it go; fails if any point of
+    // `expected` shows another colour in a screenshot taken while the key is down. Every screenshot
+    // counted is back before the release is sent, so none of them can show what the release did.
+    async holdKeyKeeping(name, ms, expected, what) {
+        await this.page.keyboard.down(name);
+        let holding = true;
+        const repeats = (async () => {
+            while (holding) {
+                await sleep(REPEAT_MS);
+                // A press of a key that is down already is sent as a repeat.
+                if (holding) await this.page.keyboard.down(name);
+            }
+        })();
+        const end = Date.now() + ms;
         let missing = [];
-        while (!done && missing.length === 0) {
-            missing = (await this.screenshot()).mismatches(expected);
+        let shots = 0;
+        try {
+            while ((Date.now() < end || shots < 2) && missing.length === 0) {
+                missing = (await this.screenshot()).mismatches(expected);
+                shots++;
+            }
+        } finally {
+            holding = false;
+            await repeats;
+            await this.page.keyboard.up(name);
         }
-        await action;
-        if (missing.length === 0) missing = (await this.screenshot()).mismatches(expected);
         if (missing.length) throw new Error(`${what}: ${missing.slice(0, 6).join('; ')}`);
     }
 
@@ -216,16 +234,6 @@ class PageSession {
 
     async typeText(text) { await this.page.keyboard.type(text, { delay: TYPING_MS }); }
 
-    // Holds `name` down for `ms`, with the browser's key repeat, and lets it go.
-    async holdKey(name, ms, repeatEveryMs = 33) {
-        await this.page.keyboard.down(name);
-        const end = Date.now() + ms;
-        while (Date.now() < end) {
-            await sleep(repeatEveryMs);
-            await this.page.keyboard.down(name);  // a press of a key that is down: sent as a repeat
-        }
-        await this.page.keyboard.up(name);
-    }
 }
 
 class BrowserSession {

@@ -14,6 +14,8 @@ const BEYOND_THE_DESIGN = [[1150, 300], [500, 650], [1270, 710]];
 // window covers it.
 const BOX_PROBE = [513, VIEWPORT[1] / 2];
 const PROGRAM_NAME = 'vedurazaravaza';
+// Long enough for many repeats and a few screenshots of the page while the key is down.
+const HOLD_MS = 1500;
 const BOX_SENTENCES = '\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.';
 
 const cellAndSquare = (n, cellColour, squareColour) =>
@@ -108,15 +110,16 @@ const tests = [
             const page = await openProgram(session);
             await page.click(cellCentre(5));
             await page.typeText('77');
-            await page.keepPixels(cellAndSquare(5, LAYOUT.cells[5].colour, LAYOUT.squares[5].colour),
-                                  'Edit5 changed while Enter was held', () => page.holdKey('Enter', 1000));
+            await page.holdKeyKeeping('Enter', HOLD_MS,
+                                      cellAndSquare(5, LAYOUT.cells[5].colour, LAYOUT.squares[5].colour),
+                                      'Edit5 changed while Enter was held');
             await page.waitForPixels(cellAndSquare(5, grey(77), BLACK), 'Edit5 after the release of a held Enter');
 
             // A text that is not a number: any commit of a repeat would open a box of its own.
             await page.key('a', ['Control']);
             await page.typeText('abc');
-            await page.keepPixels([[BOX_PROBE, LAYOUT.ground]], 'an error box opened while Enter was held',
-                                  () => page.holdKey('Enter', 1000));
+            await page.holdKeyKeeping('Enter', HOLD_MS, [[BOX_PROBE, LAYOUT.ground]],
+                                      'an error box opened while Enter was held');
             await waitForBox(page, 'the error box after the release of a held Enter');
             await page.key('Enter');
             await page.waitForPixels([[BOX_PROBE, LAYOUT.ground], ...cellAndSquare(5, grey(77), BLACK)],
