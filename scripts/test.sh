@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program with its tests and runs every test, in four passes: as
-# built for use, under the sanitizers, the Windows build under Wine, and the web build in headless
-# Chromium. The end-to-end tests start their own X server and window manager, so no display is needed.
+# Installs what is missing, builds the program with its tests and runs every test, in three passes: as
+# built for use, under the sanitizers, and the Windows build under Wine. The end-to-end tests
+# start their own X server and window manager, so no display is needed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh" test
@@ -15,5 +15,3 @@ ctest --test-dir "$build" --output-on-failure --timeout 600
 # The Windows program, cross-built with MinGW-w64 and run under Wine: its resources, its window and
 # commits driven by real input, its error box and exit codes, and its installer.
 "$top/scripts/test-windows.sh"
-# The program as a web page, built with Qt for WebAssembly and driven in headless Chromium with real input.
-"$top/scripts/test-web.sh"

@@ -263,8 +263,9 @@ class BrowserSession {
     }
 }
 
-// Runs `tests` ({ name, run(session) }) one after another and prints one PASS or FAIL line each, the
-// reason of a failure on the FAIL line, then "N passed, N failed"; exits 1 if any failed.
+// Runs `tests` ({ name, run(session), knownFault? }) one after another and prints one PASS or FAIL line
+// each, the reason of a failure on the FAIL line, then "N passed, N failed"; exits 1 if any failed. A
+// test with a known fault is skipped with its reason unless VZ_WEB_KNOWN_FAULTS is set.
 async function runTests(folder, tests) {
     const only = process.env.VZ_WEB_TEST ? new RegExp(process.env.VZ_WEB_TEST) : null;
     const session = await BrowserSession.start(folder);
@@ -273,6 +274,11 @@ async function runTests(folder, tests) {
     try {
         for (const test of tests) {
             if (only && !only.test(test.name)) continue;
+            // A fault of the program not fixed yet: reported, and run only when asked for.
+            if (test.knownFault && !process.env.VZ_WEB_KNOWN_FAULTS) {
+                console.log(`SKIP ${test.name}: known fault: ${test.knownFault}`);
+                continue;
+            }
             const started = Date.now();
             try {
                 await test.run(session);

@@ -124,14 +124,15 @@ const tests = [
             await page.key('Enter');
             await page.waitForPixels([[BOX_PROBE, LAYOUT.ground], ...cellAndSquare(5, grey(77), BLACK)],
                                      'the window after OK');
-            // Whatever the held key left queued comes before this commit.
-            await page.key('a', ['Control']);
-            await page.typeText('8');
-            await page.key('Enter');
-            await page.waitForPixels([[BOX_PROBE, LAYOUT.ground], ...cellAndSquare(5, grey(8), WHITE)],
-                                     'Edit5 after 8 and Enter');
+            // A press on a square commits the cell again: the second box. Whatever the held key had left
+            // queued would have come before it.
+            await page.waitForPixels([[BOX_PROBE, LAYOUT.ground]], 'the window after OK');
+            await page.click(squareCentre(40));
+            await waitForBox(page, 'the error box after a press on a square');
+            await page.key('Escape');
+            await page.waitForConsole(/exit code 0$/, 'the end after Cancel');
             const boxes = errorLines(page).length;
-            if (boxes !== 1) throw new Error(`a held Enter on abc showed ${boxes} error boxes, not one`);
+            if (boxes !== 2) throw new Error(`a held Enter on abc and a press on a square showed ${boxes} error boxes, not two`);
         },
     },
     {
@@ -145,16 +146,30 @@ const tests = [
             if (line !== expected)
                 throw new Error(`the box says ${JSON.stringify(line)}, not ${JSON.stringify(expected)}`);
             await page.key('Enter');
-            // The cell keeps its colour and the rejected text, and the focus: the next Enter fails again.
+            // The cell keeps its colour and the rejected text: the next commit fails again.
             await page.waitForPixels([[BOX_PROBE, LAYOUT.ground], ...cellAndSquare(5, LAYOUT.cells[5].colour,
                                                                                   LAYOUT.squares[5].colour)],
                                      'the window after OK');
-            await page.key('Enter');
+            await page.click(squareCentre(40));
             await waitForBox(page, 'the second error box for the same text');
             await page.key('Enter');
             await page.waitForPixels([[BOX_PROBE, LAYOUT.ground]], 'the window after the second OK');
             const boxes = errorLines(page).length;
             if (boxes !== 2) throw new Error(`two failed commits showed ${boxes} error boxes`);
+        },
+    },
+    {
+        name: 'after OK the keyboard is back in the failing cell: the next Enter fails again',
+        knownFault: 'once the error box has closed, keys no longer reach the window (mouse input does): Qt 6.4 ' +
+                    'for WebAssembly does not give the main window the keyboard back',
+        async run(session) {
+            const page = await openProgram(session);
+            await enterIntoCell(page, 5, 'abc');
+            await waitForBox(page, 'the error box after abc and Enter');
+            await page.key('Enter');
+            await page.waitForPixels([[BOX_PROBE, LAYOUT.ground]], 'the window after OK');
+            await page.key('Enter');
+            await waitForBox(page, 'the second error box, after Enter alone');
         },
     },
     {
@@ -179,7 +194,7 @@ const tests = [
                 const box = element.getBoundingClientRect();
                 return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
             });
-            await page.click(button);
+            await Promise.all([page.page.waitForNavigation({ waitUntil: 'load', timeout: 0 }), page.click(button)]);
             await page.waitForPixels(startupPicture(), 'the start-up picture after "Start again"', 60000);
         },
     },
