@@ -14,4 +14,14 @@ build="$top/build-bench"
 export PYTHONPATH="$top/tests/support${PYTHONPATH:+:$PYTHONPATH}"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target startupprobe barewindow floorwindow inprocess_bench
-/usr/bin/python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs"
+# The web page beside a bare Qt-for-WebAssembly window, in headless Chromium (VZ_BENCH_WEB=0 leaves it out).
+web=()
+if [ "${VZ_BENCH_WEB:-1}" != 0 ]; then
+    web_build=${VZ_WEB_BUILD:-$top/build-web}
+    "$top/scripts/build-web.sh" webbarewindow >/dev/null
+    "$top/scripts/test-web.sh" --driver-only
+    NODE_PATH="$web_build/driver/node_modules" node "$top/tests/web/bench_load.js" "$web_build/site" \
+        "$web_build/tests/web" "${VZ_BENCH_WEB_ROUNDS:-7}" >"$build/web-figures.json"
+    web=(--web-figures "$build/web-figures.json")
+fi
+/usr/bin/python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs" "${web[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program needs to build and run; with "test", also those its tests need;
-# with "windows", those of the Windows cross build and its tests under Wine (scripts/test-windows.sh).
+# with "windows", those of the Windows cross build and its tests under Wine (scripts/test-windows.sh); with
+# "web", those of the web build and its tests in headless Chromium (scripts/build-web.sh, scripts/test-web.sh).
 # Only missing packages are installed, so a machine that has them all is left alone.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,7 +11,8 @@ for extra in "$@"; do
     case "$extra" in
         test) lists+=("$here/packages-test.txt") ;;
         windows) lists+=("$here/packages-windows.txt") ;;
-        *) echo "usage: $0 [test] [windows]" >&2; exit 2 ;;
+        web) lists+=("$here/packages-web.txt") ;;
+        *) echo "usage: $0 [test] [windows] [web]" >&2; exit 2 ;;
     esac
 done
 

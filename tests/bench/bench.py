@@ -42,6 +42,9 @@ TARGET_COMMIT_US = 1000.0
 TARGET_PARSE_NS = 100.0
 TARGET_HUGE_BOX_MS = 500.0
 TARGET_IDLE_WAKEUPS = 0
+# The web build beside a bare Qt-for-WebAssembly window: load time and the bytes sent with gzip.
+TARGET_WEB_LOAD_RATIO = 1.25
+TARGET_WEB_EXTRA_BYTES = 1_000_000
 
 
 class XServer(XSession):
@@ -185,6 +188,8 @@ def main():
     parser.add_argument("--repetitions", type=int, default=9)
     parser.add_argument("--baseline", metavar="BUILD",
                         help="another build of the program, run in the same rounds as a fourth column")
+    parser.add_argument("--web-figures", metavar="JSON",
+                        help="the web page's load figures from tests/web/bench_load.js, as rows of the table")
     parser.add_argument("--startup-only", action="store_true",
                         help="only start-up, memory and activation; no idling and no in-process figures")
     args = parser.parse_args()
@@ -268,6 +273,24 @@ def main():
                         + [str(idle[name][key]) if name in idle else "" for name in programs] + blank
                         + [f"= {TARGET_IDLE_WAKEUPS}", verdict(idle["program"][key] == TARGET_IDLE_WAKEUPS)])
 
+    if args.web_figures:
+        with open(args.web_figures, encoding="utf-8") as figures:
+            web = json.load(figures)
+        others = [""] * (len(programs) - 2)
+        load = {name: web[name]["firstPicture"] for name in ("program", "bare")}
+        sent = {name: statistics.median(web[name]["bytes"]) for name in ("program", "bare")}
+        load_ratio = paired_ratio(load["program"], load["bare"])
+        extra_bytes = sent["program"] - sent["bare"]
+        rows += [
+            ["web page: navigation to first picture"]
+            + [f"{statistics.median(load[name]):.0f} ms" for name in ("program", "bare")] + others
+            + ["{:.3f} [{:.3f}, {:.3f}]".format(*load_ratio)] + blank[1:]
+            + [f"ratio <= {TARGET_WEB_LOAD_RATIO}", verdict(load_ratio[0] <= TARGET_WEB_LOAD_RATIO)],
+            ["web page: bytes sent with gzip"] + [f"{sent[name] / 1e6:.2f} MB" for name in ("program", "bare")]
+            + others + [f"{extra_bytes / 1e6:+.2f} MB"] + blank[1:]
+            + [f"<= bare + {TARGET_WEB_EXTRA_BYTES / 1e6:g} MB", verdict(extra_bytes <= TARGET_WEB_EXTRA_BYTES)],
+        ]
+
     header = ["measure"] + list(programs) + [f"{name} / bare" for name in compared] + ["target", ""]
     widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
     line = "  ".join("-" * w for w in widths)
@@ -285,6 +308,10 @@ def main():
     for row in rows:
         print("  ".join(str(cell).ljust(w) for cell, w in zip(row, widths)))
     print(line)
+    if args.web_figures:
+        for name in ("program", "bare"):
+            print(f"web page, {name}: first picture (ms from navigation, headless Chromium): "
+                  + " ".join(str(v) for v in web[name]["firstPicture"]))
     for name in programs:
         print(f"start-up runs of the {name} (ms): " + " ".join(f"{v:.0f}" for v in times[name]))
     for name in programs:

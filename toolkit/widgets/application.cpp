@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include "controlaccessibility.h"
+#include "platform.h"
 #include "errorguard.h"
 #include "startupenvironment.h"
 #include "windowicon.h"
@@ -39,8 +40,11 @@ void Application::initialize()
 int Application::run(const std::function<void()> &startUp)
 {
     // Start-up runs outside the event loop, so its errors are caught here; the box still shows them.
-    if (!guarded(startUp) || !m_mainForm)
-        return m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
+    if (!guarded(startUp) || !m_mainForm) {
+        const int code = m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
+        Platform::current().programEnded(code);
+        return code;
+    }
     m_mainForm->showAsMain();
     connect(m_mainForm.get(), &Form::closed, this, &Application::terminate);
     return exec();
@@ -50,6 +54,7 @@ void Application::terminate()
 {
     m_errorDisplay.stopHandlers();
     quit();
+    Platform::current().programEnded(0);
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

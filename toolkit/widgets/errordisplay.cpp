@@ -7,6 +7,7 @@
 #include "programtitle.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QWidget>
 
@@ -55,7 +56,7 @@ ErrorDisplay *ErrorDisplay::instance() { return g_display; }
 
 QString ErrorDisplay::title()
 {
-    return QString::fromStdString(vz::programTitle(QCoreApplication::applicationFilePath().toStdString(),
+    return QString::fromStdString(vz::programTitle(Platform::current().programFilePath().toStdString(),
                                                    Platform::current().folderSeparators()));
 }
 
@@ -74,8 +75,13 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
         const QScopedValueRollback showing(m_showing, true);
         ErrorBoxPresenter box;
         ErrorPresenter &presenter = m_presenter ? *m_presenter : box;
-        ok = presenter.present(title(), QString::fromStdString(vz::errorBoxText(*message)),
-                               QApplication::activeWindow());
+        const QString boxTitle = title();
+        const QString text = QString::fromStdString(vz::errorBoxText(*message));
+        Platform::current().errorShown(boxTitle, text);
+        // The owner may go while the box is open.
+        const QPointer<QWidget> owner = QApplication::activeWindow();
+        ok = presenter.present(boxTitle, text, owner);
+        Platform::current().errorBoxClosed(owner);
     }
     if (ok)
         return;
@@ -83,4 +89,5 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
     // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any more.
     m_cancelled = true;
     QCoreApplication::exit(0);
+    Platform::current().programEnded(0);
 }

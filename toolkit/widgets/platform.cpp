@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 
 void Platform::prepareEnvironment(int /*argc*/, char ** /*argv*/) const {}
 
@@ -22,6 +23,15 @@ void Platform::clearNativeTitle(QWidget & /*window*/) const {}
 bool Platform::prepareFixedFrame(QWidget & /*window*/, QPoint /*designPosition*/) const { return false; }
 
 std::optional<QRect> Platform::windowSystemGeometry(const QWidget & /*window*/) const { return std::nullopt; }
+
+QString Platform::programFilePath() const { return QCoreApplication::applicationFilePath(); }
+
+void Platform::errorShown(const QString & /*title*/, const QString & /*text*/) const {}
+
+// Window systems give the keyboard back to the box's owner themselves.
+void Platform::errorBoxClosed(QWidget * /*owner*/) const {}
+
+void Platform::programEnded(int /*exitCode*/) const {}
 
 // Where a window lands is the window manager's choice; asking again once it is on the screen does no harm.
 bool Platform::checksPlacementWhenExposed() const { return true; }

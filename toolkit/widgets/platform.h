@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
 #include <QtGlobal>
 
 #include <bitset>
@@ -61,6 +62,17 @@ public:
     // The client area's place on the screen and its size as the window system has them now, where it can
     // tell. Qt takes a requested geometry as granted at once, while a window manager may have ignored it.
     virtual std::optional<QRect> windowSystemGeometry(const QWidget &window) const;
+
+    // The running program's file, whose name titles the error box.
+    virtual QString programFilePath() const;
+
+    // An error box is about to show `text` under `title`, where the platform keeps a record of it.
+    virtual void errorShown(const QString &title, const QString &text) const;
+    // The error box has closed and `owner`, the window that was active under it, goes on.
+    virtual void errorBoxClosed(QWidget *owner) const;
+
+    // The program ends with `exitCode`, where no process exit tells anyone so.
+    virtual void programEnded(int exitCode) const;
 
     // True where a window manager may put a new window somewhere else than asked, so the window checks its
     // place once it is first exposed and moves back to the designed one.

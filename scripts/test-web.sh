@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The web pass: builds the program as a web page (scripts/build-web.sh) and drives it in Debian's headless
+# Chromium with real mouse and key events (tests/web). Prints one PASS or FAIL line per test, then
+# "N passed, N failed"; exits non-zero on a failure.
+#   scripts/test-web.sh        (VZ_WEB_TEST=<regex> runs the matching tests only; VZ_TEST_TIME_SCALE
+#                               stretches every deadline on a busy machine)
+#   scripts/test-web.sh --driver-only     installs the driver's packages and stops (scripts/bench.sh)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VZ_WEB_BUILD:-$top/build-web}
+started=$(date +%s)
+
+driver_only=false
+[ "${1:-}" = --driver-only ] && driver_only=true
+$driver_only || site=$("$top/scripts/build-web.sh" | tail -n 1)
+
+# The driver's packages (puppeteer-core drives Debian's chromium and downloads no browser) go into the
+# build folder, at the versions tests/web/package.json pins; no lock file is kept.
+if ! command -v npm >/dev/null; then
+    sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
+        --no-install-recommends npm
+fi
+driver="$build/driver"
+mkdir -p "$driver"
+if ! cmp -s "$top/tests/web/package.json" "$driver/package.json" || [ ! -d "$driver/node_modules/pngjs" ]; then
+    cp "$top/tests/web/package.json" "$driver/package.json"
+    (cd "$driver" && npm install --no-audit --no-fund --no-package-lock --loglevel=error >/dev/null)
+fi
+
+$driver_only && exit 0
+
+status=0
+NODE_PATH="$driver/node_modules" node "$top/tests/web/test_page.js" "$site" || status=$?
+echo "web pass: $(( $(date +%s) - started )) s"
+exit "$status"

@@ -1,0 +1,296 @@
+// The browser's test session: serves the web build on 127.0.0.1, starts Debian's headless Chromium (WebGL
+// through SwiftShader, as Qt's canvas needs it) and drives the page with real mouse and key events
+// through the DevTools protocol. What the page shows, read from its screenshots, is the evidence.
+// Deadlines follow VZ_TEST_TIME_SCALE, as in the X sessions of tests/support/xsession.py.
+'use strict';
+
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+const { PNG } = require('pngjs');
+
+const TIME_SCALE = (() => {
+    const value = Number(process.env.VZ_TEST_TIME_SCALE || '1');
+    return Number.isFinite(value) && value >= 1 ? value : 1;
+})();
+const scaled = (ms) => ms * TIME_SCALE;
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A person's pace: how long a key or a button stays down, and the pause between typed characters.
+const PRESS_MS = 60;
+const TYPING_MS = 80;
+// A browser repeats a held key about 30 times a second.
+const REPEAT_MS = 33;
+// How far a pixel of the screenshot may stray from the colour the program paints.
+const TOLERANCE = 3;
+const DEFAULT_WAIT_MS = 10000;
+const FIRST_PICTURE_MS = 60000;
+
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+const CHROMIUM_ARGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                       '--ignore-gpu-blocklist', '--disable-background-timer-throttling',
+                       '--disable-renderer-backgrounding'];
+
+const CONTENT_TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                        '.svg': 'image/svg+xml' };
+
+// A static server for one folder, on 127.0.0.1 and a free port; it sends gzip to browsers that take it,
+// as a web server set up for a site does.
+class PageServer {
+    constructor(folder) { this.folder = folder; }
+
+    async start() {
+        this.server = http.createServer((request, response) => {
+            const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+            const file = path.join(this.folder, path.normalize(name === '/' ? '/index.html' : name));
+            if (!file.startsWith(this.folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+                response.writeHead(404);
+                response.end();
+                return;
+            }
+            const headers = { 'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
+                              'Cache-Control': 'no-store' };
+            let body = fs.readFileSync(file);
+            if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+                body = zlib.gzipSync(body);
+                headers['Content-Encoding'] = 'gzip';
+            }
+            headers['Content-Length'] = body.length;
+            response.writeHead(200, headers);
+            response.end(body);
+        });
+        await new Promise((resolve) => this.server.listen(0, '127.0.0.1', resolve));
+        return `http://127.0.0.1:${this.server.address().port}/`;
+    }
+
+    stop() { if (this.server) this.server.close(); }
+}
+
+// A colour as [r, g, b] from the packed $00BBGGRR form of the layout.
+function packedColour(text) {
+    const value = parseInt(text.replace('$', ''), 16);
+    return [value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff];
+}
+
+// The main window's controls as its stored layout places them: the start-up picture the page must show.
+function storedLayout(file = path.join(__dirname, '..', '..', 'unit1', 'tvedurazaravaza.layout')) {
+    const layout = { cells: {}, squares: {} };
+    for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
+        const words = line.match(/^(\w+) (\w+) (.*)$/);
+        if (!words) continue;
+        const properties = {};
+        for (const [, key, value] of words[3].matchAll(/(\w+)=("[^"]*"|\S+)/g))
+            properties[key] = value.replace(/^"|"$/g, '');
+        const [, kind, name] = words;
+        const box = { left: +properties.left, top: +properties.top, width: +properties.width,
+                      height: +properties.height };
+        if (kind === 'form') {
+            layout.caption = properties.caption;
+            layout.width = +properties.clientwidth;
+            layout.height = +properties.clientheight;
+            layout.ground = packedColour(properties.color);
+        } else if (kind === 'edit') {
+            layout.cells[+name.replace('Edit', '')] = { ...box, colour: packedColour(properties.color) };
+        } else if (kind === 'shape') {
+            layout.squares[+name.replace('Shape', '')] = { ...box, colour: packedColour(properties.brushcolor) };
+        }
+    }
+    return layout;
+}
+
+const LAYOUT = storedLayout();
+// The text sits on one line at the top of a cell; the lower part of the box shows only its background.
+const cellFillPoint = (n) => [LAYOUT.cells[n].left + 25, LAYOUT.cells[n].top + 40];
+const cellCentre = (n) => [LAYOUT.cells[n].left + 25, LAYOUT.cells[n].top + 25];
+const squareCentre = (n) => [LAYOUT.squares[n].left + 25, LAYOUT.squares[n].top + 25];
+const grey = (level) => [level, level, level];
+const BLACK = [0, 0, 0];
+const WHITE = [255, 255, 255];
+const RED = [255, 0, 0];
+
+const rgb = (c) => `rgb(${c.join(', ')})`;
+const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= TOLERANCE);
+
+class Screenshot {
+    constructor(buffer) { this.png = PNG.sync.read(buffer); }
+    get width() { return this.png.width; }
+    get height() { return this.png.height; }
+    pixel(x, y) {
+        const i = (this.png.width * y + x) * 4;
+        return [this.png.data[i], this.png.data[i + 1], this.png.data[i + 2]];
+    }
+    // The points of `expected` ([[x, y], colour] pairs) that show another colour, described.
+    mismatches(expected) {
+        return expected.filter(([[x, y], colour]) => !near(this.pixel(x, y), colour))
+            .map(([[x, y], colour]) => `at (${x}, ${y}) expected ${rgb(colour)}, saw ${rgb(this.pixel(x, y))}`);
+    }
+}
+
+// One load of the page: its console, its screen and the user's hands.
+class PageSession {
+    constructor(page) {
+        this.page = page;
+        this.console = [];
+        page.on('console', (message) => this.console.push(message.text()));
+        page.on('pageerror', (error) => this.console.push(`page error: ${error.message}`));
+    }
+
+    async open(url) {
+        this.navigationStart = Date.now();
+        await this.page.goto(url, { waitUntil: 'load' });
+    }
+
+    async screenshot() { return new Screenshot(await this.page.screenshot({ type: 'png' })); }
+
+    // Waits until every point of `expected` shows its colour; the error names `what` and every point that
+    // still differs.
+    async waitForPixels(expected, what, timeout = DEFAULT_WAIT_MS) {
+        const deadline = Date.now() + scaled(timeout);
+        let missing;
+        do {
+            missing = (await this.screenshot()).mismatches(expected);
+            if (missing.length === 0) return;
+            await sleep(50);
+        } while (Date.now() < deadline);
+        throw new Error(`${what}: ${missing.slice(0, 6).join('; ')}` +
+                        (missing.length > 6 ? ` (and ${missing.length - 6} more points)` : ''));
+    }
+
+    // Waits until `check(screenshot)` finds nothing amiss: it returns '' then, or else what it saw.
+    async waitForScreen(check, what, timeout = DEFAULT_WAIT_MS) {
+        const deadline = Date.now() + scaled(timeout);
+        let seen;
+        do {
+            seen = check(await this.screenshot());
+            if (!seen) return;
+            await sleep(50);
+        } while (Date.now() < deadline);
+        throw new Error(`${what}: ${seen}`);
+    }
+
+    // Holds key `name` down for `ms`, with the browser's key repeat, then lets it go; fails if any point of
+    // `expected` shows another colour in a screenshot taken while the key is down. Every screenshot
+    // counted is back before the release is sent, so none of them can show what the release did.
+    async holdKeyKeeping(name, ms, expected, what) {
+        await this.page.keyboard.down(name);
+        let holding = true;
+        const repeats = (async () => {
+            while (holding) {
+                await sleep(REPEAT_MS);
+                // A press of a key that is down already is sent as a repeat.
+                if (holding) await this.page.keyboard.down(name);
+            }
+        })();
+        const end = Date.now() + ms;
+        let missing = [];
+        let shots = 0;
+        try {
+            while ((Date.now() < end || shots < 2) && missing.length === 0) {
+                missing = (await this.screenshot()).mismatches(expected);
+                shots++;
+            }
+        } finally {
+            holding = false;
+            await repeats;
+            await this.page.keyboard.up(name);
+        }
+        if (missing.length) throw new Error(`${what}: ${missing.slice(0, 6).join('; ')}`);
+    }
+
+    async waitForConsole(pattern, what, timeout = DEFAULT_WAIT_MS) {
+        const deadline = Date.now() + scaled(timeout);
+        do {
+            const line = this.console.find((text) => pattern.test(text));
+            if (line !== undefined) return line;
+            await sleep(50);
+        } while (Date.now() < deadline);
+        throw new Error(`${what}: no console line matches ${pattern}; the console said: ` +
+                        JSON.stringify(this.console.slice(-5)));
+    }
+
+    async waitForPage(predicate, argument, what, timeout = DEFAULT_WAIT_MS) {
+        try {
+            await this.page.waitForFunction(predicate, { timeout: scaled(timeout), polling: 100 }, argument);
+        } catch (error) {
+            throw new Error(`${what}: ${error.message.split('\n')[0]}`);
+        }
+    }
+
+    async click([x, y], button = 'left') {
+        await this.page.mouse.move(x, y);
+        await this.page.mouse.down({ button });
+        await sleep(PRESS_MS);
+        await this.page.mouse.up({ button });
+    }
+
+    async key(name, modifiers = []) {
+        for (const modifier of modifiers) await this.page.keyboard.down(modifier);
+        await this.page.keyboard.press(name, { delay: PRESS_MS });
+        for (const modifier of [...modifiers].reverse()) await this.page.keyboard.up(modifier);
+        await sleep(TYPING_MS);
+    }
+
+    async typeText(text) { await this.page.keyboard.type(text, { delay: TYPING_MS }); }
+
+}
+
+class BrowserSession {
+    static async start(folder) {
+        const session = new BrowserSession();
+        session.server = new PageServer(folder);
+        session.url = await session.server.start();
+        session.browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS,
+                                                   protocolTimeout: scaled(120000) });
+        return session;
+    }
+
+    // A fresh tab of `width` × `height` CSS pixels, one to one with the screen's, on `page` of the site.
+    async openPage(width, height, page = '') {
+        const tab = await this.browser.newPage();
+        await tab.setViewport({ width, height, deviceScaleFactor: 1 });
+        const origin = new URL(this.url).origin;
+        await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write']);
+        const session = new PageSession(tab);
+        await session.open(this.url + page);
+        return session;
+    }
+
+    async stop() {
+        if (this.browser) await this.browser.close();
+        this.server.stop();
+    }
+}
+
+// Runs `tests` ({ name, run(session) }) one after another and prints one PASS or FAIL line each, the
+// reason of a failure on the FAIL line, then "N passed, N failed"; exits 1 if any failed.
+async function runTests(folder, tests) {
+    const only = process.env.VZ_WEB_TEST ? new RegExp(process.env.VZ_WEB_TEST) : null;
+    const session = await BrowserSession.start(folder);
+    let passed = 0;
+    let failed = 0;
+    try {
+        for (const test of tests) {
+            if (only && !only.test(test.name)) continue;
+            const started = Date.now();
+            try {
+                await test.run(session);
+                passed++;
+                console.log(`PASS ${test.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+            } catch (error) {
+                failed++;
+                console.log(`FAIL ${test.name}: ${error.message}`);
+            } finally {
+                for (const tab of await session.browser.pages()) await tab.close().catch(() => {});
+            }
+        }
+    } finally {
+        await session.stop();
+    }
+    console.log(`${passed} passed, ${failed} failed`);
+    process.exitCode = failed ? 1 : 0;
+}
+
+module.exports = { BLACK, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre, cellFillPoint,
+                   grey, near, rgb, runTests, scaled, sleep, squareCentre };
