@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr QSize kClientSize(1030, 523);
-constexpr QRect kEditGeometry(16, 24, 50, 50);
-// The program's ground, $008000.
-constexpr QColor kGround(0, 128, 0);
+// The designed window's numbers, from the tests' description of it (tests/web/CMakeLists.txt).
+constexpr QSize kClientSize(VZ_CLIENT_WIDTH, VZ_CLIENT_HEIGHT);
+constexpr QRect kEditGeometry(VZ_CELL_LEFT, VZ_GRID_TOP, VZ_CONTROL_SIZE, VZ_CONTROL_SIZE);
+constexpr QColor kGround(VZ_GROUND_RED, VZ_GROUND_GREEN, VZ_GROUND_BLUE);
 
 } // namespace
 

@@ -68,39 +68,38 @@ class PageServer {
     stop() { if (this.server) this.server.close(); }
 }
 
-// A colour as [r, g, b] from the packed $00BBGGRR form of the layout.
-function packedColour(text) {
-    const value = parseInt(text.replace('$', ''), 16);
-    return [value & 0xff, (value >> 8) & 0xff, (value >> 16) & 0xff];
-}
+// The designed window, as every test takes it (tests/support/windowdesign/window.json): its caption, size
+// and ground, and each control's place and start-up colour, from the rules of the two grids.
+const DESIGN = JSON.parse(fs.readFileSync(path.join(__dirname, '..', 'support', 'windowdesign', 'window.json'),
+                                          'utf8'));
 
-// The main window's controls as its stored layout places them: the start-up picture the page must show.
-function storedLayout(file = path.join(__dirname, '..', '..', 'unit1', 'tvedurazaravaza.layout')) {
-    const layout = { cells: {}, squares: {} };
-    for (const line of fs.readFileSync(file, 'utf8').split('\n')) {
-        const words = line.match(/^(\w+) (\w+) (.*)$/);
-        if (!words) continue;
-        const properties = {};
-        for (const [, key, value] of words[3].matchAll(/(\w+)=("[^"]*"|\S+)/g))
-            properties[key] = value.replace(/^"|"$/g, '');
-        const [, kind, name] = words;
-        const box = { left: +properties.left, top: +properties.top, width: +properties.width,
-                      height: +properties.height };
-        if (kind === 'form') {
-            layout.caption = properties.caption;
-            layout.width = +properties.clientwidth;
-            layout.height = +properties.clientheight;
-            layout.ground = packedColour(properties.color);
-        } else if (kind === 'edit') {
-            layout.cells[+name.replace('Edit', '')] = { ...box, colour: packedColour(properties.color) };
-        } else if (kind === 'shape') {
-            layout.squares[+name.replace('Shape', '')] = { ...box, colour: packedColour(properties.brushcolor) };
-        }
+function designedLayout() {
+    const { window, grids } = DESIGN;
+    const layout = { caption: window.caption, width: window.client_size[0], height: window.client_size[1],
+                     ground: window.ground, cells: {}, squares: {} };
+    const size = { width: grids.control_size, height: grids.control_size };
+    for (let n = 1; n <= grids.side * grids.side; n++) {
+        const column = Math.floor((n - 1) / grids.side);
+        const row = (n - 1) % grids.side;
+        const level = DESIGN.startup_levels_by_row[row][column];
+        layout.cells[n] = { left: grids.cell_lefts[n] ?? grids.cell_left + grids.pitch * column,
+                            top: grids.cell_tops[n] ?? grids.top + grids.pitch * row, ...size,
+                            colour: [level, level, level] };
+        layout.squares[n] = { left: grids.square_left + grids.pitch * column,
+                              top: grids.square_row_tops[row] ?? grids.top + grids.pitch * row, ...size,
+                              colour: level % 2 ? [0, 0, 0] : [255, 255, 255] };
     }
     return layout;
 }
 
-const LAYOUT = storedLayout();
+// The error box's whole text for a rejected `text`, as the program titles and writes it.
+function errorBoxText(programName, text) {
+    const e = DESIGN.error_text;
+    return `${programName}: ${e.invalid_integer_before}${text}${e.invalid_integer_after}.` +
+           `${e.line_break}${e.line_break}${e.ok_sentence}${e.line_break}${e.cancel_sentence}`;
+}
+
+const LAYOUT = designedLayout();
 // The text sits on one line at the top of a cell; the lower part of the box shows only its background.
 const cellFillPoint = (n) => [LAYOUT.cells[n].left + 25, LAYOUT.cells[n].top + 40];
 const cellCentre = (n) => [LAYOUT.cells[n].left + 25, LAYOUT.cells[n].top + 25];
@@ -293,4 +292,4 @@ async function runTests(folder, tests) {
 }
 
 module.exports = { BLACK, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre, cellFillPoint,
-                   grey, near, rgb, runTests, scaled, sleep, squareCentre };
+                   errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre };

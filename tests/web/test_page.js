@@ -4,7 +4,7 @@
 //   node test_page.js <folder of the built page>       (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
 
-const { BLACK, LAYOUT, RED, WHITE, cellCentre, cellFillPoint, grey, near, runTests, squareCentre } =
+const { BLACK, LAYOUT, RED, WHITE, cellCentre, cellFillPoint, errorBoxText, grey, near, runTests, squareCentre } =
     require('./browsersession');
 
 const VIEWPORT = [1280, 720];
@@ -16,7 +16,6 @@ const BOX_PROBE = [513, VIEWPORT[1] / 2];
 const PROGRAM_NAME = 'vedurazaravaza';
 // Long enough for many repeats and a few screenshots of the page while the key is down.
 const HOLD_MS = 1500;
-const BOX_SENTENCES = '\r\n\r\nPress OK to ignore and risk data corruption.\r\nPress Cancel to kill the program.';
 
 const cellAndSquare = (n, cellColour, squareColour) =>
     [[cellFillPoint(n), cellColour], ...(squareColour ? [[squareCentre(n), squareColour]] : [])];
@@ -142,7 +141,7 @@ const tests = [
             await enterIntoCell(page, 5, 'abc');
             await waitForBox(page, 'the error box after abc and Enter');
             const line = await page.waitForConsole(/^vedurazaravaza: "/, 'the error box\'s text');
-            const expected = `${PROGRAM_NAME}: "abc" is an invalid integer.${BOX_SENTENCES}`;
+            const expected = errorBoxText(PROGRAM_NAME, 'abc');
             if (line !== expected)
                 throw new Error(`the box says ${JSON.stringify(line)}, not ${JSON.stringify(expected)}`);
             await page.key('Enter');
