@@ -32,6 +32,8 @@ BUILD_TIMEOUT = scaled(900.0)
 # Other commands of the README: a configure, a build that is already done, cpack, an install.
 COMMAND_TIMEOUT = scaled(600.0)
 RUN_COMMAND = "bash scripts/run.sh"
+# A point of the window's ground, near its top-left corner: no cell and no square.
+GROUND_POINT = (4, 4)
 TEST_COMMAND = "bash scripts/test.sh"
 SECTIONS = ("Set-up", "Installing")
 
@@ -107,6 +109,10 @@ def run_program_command(clone):
             raise E2EError(f"{RUN_COMMAND} opened no window: {error}") from None
         try:
             program.wait_for_pixels(startup_picture_sample(), "the start-up picture")
+            # As a person does, a click into the window (on its ground, which commits nothing) before the
+            # key: the window manager closes the window that holds the keyboard, which the click settles.
+            program.click_client(*GROUND_POINT)
+            program.settle()
             session.key("alt+F4")
             code = program.wait_exit()
         except E2EError as error:
