@@ -23,7 +23,8 @@ endfunction()
 
 # vz_add_x_session_test(NAME <name> SCRIPT <script.py> [ARGS <arg>...] LABELS <label>...
 #                       [WINDOW_MANAGER <key>] [TIMEOUT <seconds>] [ENVIRONMENT <var=value>...]
-#                       [RESOURCE_LOCK <resource>...] [RUN_SERIAL] [FIXTURES_REQUIRED <fixture>...])
+#                       [RESOURCE_LOCK <resource>...] [RUN_SERIAL] [FIXTURES_REQUIRED <fixture>...]
+#                       [COST <seconds>])
 #
 # A script run by Debian's Python with the session helper on its path. Every session has an X server and
 # display of its own, so these tests run in parallel; RUN_SERIAL only for one that must have the machine
@@ -33,10 +34,15 @@ endfunction()
 # Labels: the given ones, and xsession; a test under a window manager other than the default one is also
 # labelled wm_variant (the sanitizer pass runs the program's own code paths under the default one only).
 # TIMEOUT (default 120 s) is scaled. Exit code 77 (every test of the script skipped) reports it as skipped.
+# COST (default 5) is about how many seconds it runs on an idle machine: ctest starts the longest first, so
+# that no long one is left to run alone at the end.
 function(vz_add_x_session_test)
-    cmake_parse_arguments(PARSE_ARGV 0 arg "RUN_SERIAL" "NAME;SCRIPT;WINDOW_MANAGER;TIMEOUT"
+    cmake_parse_arguments(PARSE_ARGV 0 arg "RUN_SERIAL" "NAME;SCRIPT;WINDOW_MANAGER;TIMEOUT;COST"
                           "ARGS;LABELS;ENVIRONMENT;RESOURCE_LOCK;FIXTURES_REQUIRED")
     vz_check_test_arguments(vz_add_x_session_test 120 NAME SCRIPT LABELS)
+    if(NOT arg_COST)
+        set(arg_COST 5)
+    endif()
     set(labels ${arg_LABELS} xsession)
     set(environment ${VZ_X_TEST_ENVIRONMENT} ${arg_ENVIRONMENT})
     if(arg_WINDOW_MANAGER)
@@ -47,7 +53,8 @@ function(vz_add_x_session_test)
     endif()
     vz_add_scaled_test(${arg_NAME} ${arg_TIMEOUT} "${labels}" "${environment}"
                        ${VZ_SESSION_PYTHON} -B ${arg_SCRIPT} ${arg_ARGS})
-    set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77 PROCESSORS ${VZ_X_SESSION_PROCESSORS})
+    set_tests_properties(${arg_NAME} PROPERTIES SKIP_RETURN_CODE 77 PROCESSORS ${VZ_X_SESSION_PROCESSORS}
+                                                  COST ${arg_COST})
     if(arg_RUN_SERIAL)
         set_tests_properties(${arg_NAME} PROPERTIES RUN_SERIAL TRUE)
     endif()

@@ -8,6 +8,8 @@
 # Every sanitizer report is written to a file; the pass fails if a test fails or any report was written.
 # Qt and the libraries below it are not instrumented: only leaks inside them are suppressed
 # (tests/fuzz/lsan.supp), never anything in the program's own code.
+#   scripts/sanitize.sh [--build-only | --tests-only] [ctest options]
+# (scripts/test.sh builds while the tests of the pass before it run, then runs the tests.)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-sanitize"
@@ -17,13 +19,24 @@ reports="$build/sanitizer-reports"
 # session grows by this factor (their CTest time limits too, so it is set before configuring).
 export VZ_TEST_TIME_SCALE=${VZ_TEST_TIME_SCALE:-3}
 
+build_step=true test_step=true
+case "${1:-}" in
+    --build-only) test_step=false; shift ;;
+    --tests-only) build_step=false; shift ;;
+esac
+
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-# -O1 keeps the instrumented tests quick enough; -g (Debug) keeps the reports' stacks readable.
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DCMAKE_C_FLAGS="$sanitizers -O1" -DCMAKE_CXX_FLAGS="$sanitizers -O1" \
-    -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-    -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
-cmake --build "$build" -j"$(nproc)"
+if $build_step; then
+    # -O1 keeps the instrumented tests quick enough; -g (Debug) keeps the reports' stacks readable. Each
+    # folder's sources are compiled as one unit (CMAKE_UNITY_BUILD): Qt's headers are read once, not per file.
+    CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+        -DCMAKE_UNITY_BUILD=ON \
+        -DCMAKE_C_FLAGS="$sanitizers -O1" -DCMAKE_CXX_FLAGS="$sanitizers -O1" \
+        -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
+        -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
+    cmake --build "$build" -j"${VZ_BUILD_JOBS:-$(nproc)}"
+fi
+$test_step || exit 0
 
 rm -rf "$reports"
 mkdir -p "$reports"
@@ -34,7 +47,7 @@ export LSAN_OPTIONS="suppressions=$top/tests/fuzz/lsan.supp:print_suppressions=0
 
 status=0
 ctest --test-dir "$build" --output-on-failure --timeout 900 -j"${VZ_TEST_JOBS:-$(($(nproc) * 2))}" \
-    -LE "wm_variant|packaging" || status=$?
+    -LE "wm_variant|packaging" "$@" || status=$?
 
 if compgen -G "$reports/*" >/dev/null; then
     echo "Sanitizer reports:" >&2

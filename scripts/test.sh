@@ -3,40 +3,106 @@
 # built for use, under the sanitizers, and the Windows build under Wine. The end-to-end tests
 # start their own X server and window manager, so no display is needed. Independent tests run side by side
 # (VZ_TEST_JOBS at a time, twice the cores by default: most of them wait on an X server or a window manager).
-# At the end it prints how long each pass took, its build included.
+#
+# The passes overlap where one waits and another computes: while the first pass's tests run, the other two
+# passes are built beside them with one compile job (with every core once those tests are done), and the
+# Windows tests run beside the sanitizer pass's tests. What runs in the background is written to a log in
+# build-test-logs/ and printed whole when it ends, so each step's output stays in one piece.
+# At the end it prints how long each pass's build and tests took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${VZ_TEST_JOBS:-$(($(nproc) * 2))}
 export VZ_TEST_JOBS=$jobs
+logs="$top/build-test-logs"
+started=$SECONDS
 
-passes=()
+# One line per step, in the order they end: its name, its time, and whether it failed.
+times=()
+failed=0
 report() {
-    [ ${#passes[@]} -gt 0 ] || return 0
-    echo "Time per pass:"
-    printf '  %s\n' "${passes[@]}"
+    [ ${#times[@]} -gt 0 ] || return 0
+    echo "Time per pass (the later passes are built while the tests before them run):"
+    printf '  %s\n' "${times[@]}"
+    echo "  all passes: $((SECONDS - started)) s wall"
 }
 trap report EXIT
-# timed <name> <command>...: runs one pass and notes its wall-clock time; a failed pass ends the run.
-timed() {
-    local name=$1 start=$SECONDS status=0
+# noted <what> <seconds at start> <status>: notes one step's line.
+noted() {
+    times+=("$(printf '%-34s %4d s%s' "$1" $((SECONDS - $2)) "$([ "$3" -eq 0 ] || echo ', FAILED')")")
+    [ "$3" -eq 0 ] || failed=1
+}
+
+# step <what> <command>...: runs one step in the foreground and notes it.
+step() {
+    local what=$1 start=$SECONDS status=0
     shift
     "$@" || status=$?
-    passes+=("$(printf '%-10s %4d s%s' "$name" $((SECONDS - start)) "$([ $status -eq 0 ] || echo ', FAILED')")")
+    noted "$what" "$start" "$status"
+}
+
+# background <log> <command>...: starts a command in a process group of its own with its output in
+# build-test-logs/<log>.log; its pid is left in $last_background.
+background() {
+    local log=$1
+    shift
+    setsid "$@" >"$logs/$log.log" 2>&1 &
+    last_background=$!
+}
+
+normal_build() {
+    local build="$top/build-test"
+    # Each folder's sources compile as one unit (CMAKE_UNITY_BUILD), so Qt's headers are read once per
+    # folder, not once per file; the README's own build (readme_commands) still compiles file by file.
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON
+    cmake --build "$build" -j"$(nproc)"
+}
+normal_tests() {
+    ctest --test-dir "$top/build-test" --output-on-failure --timeout 600 -j"$jobs"
+}
+# The builds of the later passes; run again, each picks up where an interrupted one stopped.
+later_builds() {
+    local status=0
+    "$top/scripts/sanitize.sh" --build-only || status=1
+    "$top/scripts/test-windows.sh" --build-only || status=1
     return $status
 }
 
-normal_pass() {
-    local build="$top/build-test"
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
-    cmake --build "$build" -j"$(nproc)"
-    ctest --test-dir "$build" --output-on-failure --timeout 600 -j"$jobs"
-}
+export top
+export -f later_builds
+"$top/scripts/install-deps.sh" test windows
+rm -rf "$logs"
+mkdir -p "$logs"
 
-"$top/scripts/install-deps.sh" test
-timed normal normal_pass
+step "normal: build" normal_build
+[ $failed -eq 0 ] || exit 1
+
+# One compile job beside the tests, which keep the other core for their X servers and programs.
+later_start=$SECONDS
+background later-builds env VZ_BUILD_JOBS=1 bash -c later_builds
+builder=$last_background
+step "normal: tests" normal_tests
+
+# The tests are done: the builds get every core. Ninja stops cleanly on an interrupt and goes on from
+# where it stopped on the next run.
+kill -INT -- "-$builder" 2>/dev/null || true
+wait "$builder" || true
+cat "$logs/later-builds.log"
+status=0
+later_builds || status=$?
+noted "sanitizer and windows: builds" "$later_start" $status
+[ $failed -eq 0 ] || exit 1
+
 # The program's own code paths again, built with clang under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, with the bounded fuzzing run; any sanitizer report fails it.
-timed sanitizer "$top/scripts/sanitize.sh"
-# The Windows program, cross-built with MinGW-w64 and run under Wine: its resources, its window and
-# commits driven by real input, its error box and exit codes, and its installer.
-timed windows "$top/scripts/test-windows.sh"
+# and LeakSanitizer, with the bounded fuzzing run; any sanitizer report fails it. Beside it, the Windows
+# program cross-built with MinGW-w64 and run under Wine: its resources, its window and commits driven by
+# real input, its error box and exit codes, and its installer.
+windows_start=$SECONDS
+background windows-tests "$top/scripts/test-windows.sh" --tests-only
+windows=$last_background
+step "sanitizer: tests" "$top/scripts/sanitize.sh" --tests-only
+status=0
+wait "$windows" || status=$?
+cat "$logs/windows-tests.log"
+noted "windows: tests (beside the sanitizer's)" "$windows_start" $status
+
+[ $failed -eq 0 ]
