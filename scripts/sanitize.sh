@@ -27,10 +27,10 @@ esac
 
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 if $build_step; then
-    # -O1 keeps the instrumented tests quick enough; -g (Debug) keeps the reports' stacks readable. Each
-    # folder's sources are compiled as one unit (CMAKE_UNITY_BUILD): Qt's headers are read once, not per file.
+    # -O1 keeps the instrumented tests quick enough; line tables keep the reports' stacks readable (file
+    # and line of every frame) at a fraction of the cost of full debug information.
     CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-        -DCMAKE_UNITY_BUILD=ON \
+        -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
         -DCMAKE_C_FLAGS="$sanitizers -O1" -DCMAKE_CXX_FLAGS="$sanitizers -O1" \
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
         -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"

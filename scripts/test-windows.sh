@@ -32,7 +32,7 @@ if $build_step && [ ! -f "$qt/lib/cmake/Qt6/Qt6Config.cmake" ]; then
 fi
 
 if $build_step; then
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON \
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON \
           -DCMAKE_TOOLCHAIN_FILE="$qt/toolchain-mingw.cmake" -DQT_MINGW_PREFIX="$qt"
     cmake --build "$build" -j"${VZ_BUILD_JOBS:-$(nproc)}"
 fi

@@ -51,9 +51,9 @@ background() {
 
 normal_build() {
     local build="$top/build-test"
-    # Each folder's sources compile as one unit (CMAKE_UNITY_BUILD), so Qt's headers are read once per
-    # folder, not once per file; the README's own build (readme_commands) still compiles file by file.
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DCMAKE_UNITY_BUILD=ON
+    # Line tables are debug information enough for the stacks a failing test prints.
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+          -DBUILD_TESTING=ON
     cmake --build "$build" -j"$(nproc)"
 }
 normal_tests() {
