@@ -25,7 +25,16 @@ report() {
     printf '  %s\n' "${times[@]}"
     echo "  all passes: $((SECONDS - started)) s wall"
 }
-trap report EXIT
+# Whatever still runs in the background when the script ends (an interrupt, a failed step) ends with it.
+backgrounds=()
+on_exit() {
+    local pid
+    for pid in "${backgrounds[@]}"; do
+        kill -TERM -- "-$pid" 2>/dev/null || true
+    done
+    report
+}
+trap on_exit EXIT
 # noted <what> <seconds at start> <status>: notes one step's line.
 noted() {
     times+=("$(printf '%-34s %4d s%s' "$1" $((SECONDS - $2)) "$([ "$3" -eq 0 ] || echo ', FAILED')")")
@@ -47,6 +56,7 @@ background() {
     shift
     setsid "$@" >"$logs/$log.log" 2>&1 &
     last_background=$!
+    backgrounds+=("$last_background")
 }
 
 normal_build() {
