@@ -100,7 +100,8 @@ cat "$logs/later-builds.log"
 status=0
 later_builds || status=$?
 noted "sanitizer and windows: builds" "$later_start" $status
-[ $failed -eq 0 ] || exit 1
+# A failed test of the first pass does not stop the others; a failed build does.
+[ $status -eq 0 ] || exit 1
 
 # The program's own code paths again, built with clang under AddressSanitizer, UndefinedBehaviorSanitizer
 # and LeakSanitizer, with the bounded fuzzing run; any sanitizer report fails it. Beside it, the Windows
