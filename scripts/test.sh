@@ -40,3 +40,6 @@ timed sanitizer "$top/scripts/sanitize.sh"
 # The Windows program, cross-built with MinGW-w64 and run under Wine: its resources, its window and
 # commits driven by real input, its error box and exit codes, and its installer.
 timed windows "$top/scripts/test-windows.sh"
+# The program as a web page (Qt for WebAssembly), driven in Debian's headless Chromium with real input
+# through the session helper.
+timed web "$top/scripts/test-web.sh"
