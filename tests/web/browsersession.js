@@ -137,7 +137,8 @@ class PageSession {
 
     async open(url) {
         this.navigationStart = Date.now();
-        await this.page.goto(url, { waitUntil: 'load' });
+        // A busy machine may take long to load the page: its deadline is the first picture's.
+        await this.page.goto(url, { waitUntil: 'load', timeout: scaled(FIRST_PICTURE_MS) });
     }
 
     async screenshot() { return new Screenshot(await this.page.screenshot({ type: 'png' })); }
@@ -295,5 +296,5 @@ async function runTests(folder, tests) {
     process.exitCode = failed ? 1 : 0;
 }
 
-module.exports = { BLACK, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre, cellFillPoint,
-                   errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre };
+module.exports = { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre,
+                   cellFillPoint, errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre };
