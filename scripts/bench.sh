@@ -20,7 +20,8 @@ if [ "${VZ_BENCH_WEB:-1}" != 0 ]; then
     web_build=${VZ_WEB_BUILD:-$top/build-web}
     "$top/scripts/build-web.sh" webbarewindow >/dev/null
     "$top/scripts/test-web.sh" --driver-only
-    NODE_PATH="$web_build/driver/node_modules" node "$top/tests/web/bench_load.js" "$web_build/site" \
+    NODE_PATH="$web_build/driver/node_modules" PYTHONPATH="$top/tests/support" /usr/bin/python3 -B -m xsession.browser \
+        node "$top/tests/web/bench_load.js" "$web_build/site" \
         "$web_build/tests/web" "${VZ_BENCH_WEB_ROUNDS:-7}" >"$build/web-figures.json"
     web=(--web-figures "$build/web-figures.json")
 fi

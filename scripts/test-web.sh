@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The web pass: builds the program as a web page (scripts/build-web.sh) and drives it in Debian's headless
-# Chromium with real mouse and key events (tests/web). Prints one PASS or FAIL line per test, then
+# Chromium with real mouse and key events (tests/web), through the session helper (tests/support/xsession). Prints one PASS or FAIL line per test, then
 # "N passed, N failed"; exits non-zero on a failure.
 #   scripts/test-web.sh        (VZ_WEB_TEST=<regex> runs the matching tests only; VZ_TEST_TIME_SCALE
 #                               stretches every deadline on a busy machine)
@@ -31,7 +31,10 @@ fi
 
 $driver_only && exit 0
 
+# The session helper starts the browser, hands its endpoint to the driver and ends it afterwards, also
+# after a failure or Ctrl+C.
 status=0
-NODE_PATH="$driver/node_modules" node "$top/tests/web/test_page.js" "$site" || status=$?
+NODE_PATH="$driver/node_modules" PYTHONPATH="$top/tests/support" /usr/bin/python3 -B -m xsession.browser \
+    node "$top/tests/web/test_page.js" "$site" || status=$?
 echo "web pass: $(( $(date +%s) - started )) s"
 exit "$status"

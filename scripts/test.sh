@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program with its tests and runs every test, in three passes: as
-# built for use, under the sanitizers, and the Windows build under Wine. The end-to-end tests
-# start their own X server and window manager, so no display is needed. Independent tests run side by side
-# (VZ_TEST_JOBS at a time, twice the cores by default: most of them wait on an X server or a window manager).
+# Installs what is missing, builds the program with its tests and runs every test, in four passes: as
+# built for use, under the sanitizers, the Windows build under Wine, and the web page in headless
+# Chromium. The end-to-end tests start their own X server and window manager, so no display is needed.
+# Independent tests run side by side (VZ_TEST_JOBS at a time, twice the cores by default: most of them
+# wait on an X server or a window manager).
 #
 # The passes overlap where one waits and another computes: while the first pass's tests run, the other two
 # passes are built beside them with one compile job (with every core once those tests are done), and the
@@ -115,5 +116,9 @@ status=0
 wait "$windows" || status=$?
 cat "$logs/windows-tests.log"
 noted "windows: tests (beside the sanitizer's)" "$windows_start" $status
+
+# The program as a web page, built with Qt for WebAssembly and driven in Debian's headless Chromium with
+# real mouse and key events (tests/web). Its link for the nested event loop of the modal box takes minutes.
+step "web: build and tests" "$top/scripts/test-web.sh"
 
 [ $failed -eq 0 ]

@@ -12,6 +12,8 @@ const VIEWPORT = [1280, 720];
 // The bare window's line edit, at the place of Edit1, and a point of the ground beyond the design.
 const BARE_EDIT = [41, 64];
 const GROUND = [1150, 300];
+// How long a load may take before the run gives up.
+const LOAD_LIMIT_MS = 120000;
 
 const pages = {
     program: { folder: programFolder,
@@ -33,8 +35,8 @@ async function measure(session) {
     network.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
     const { Screenshot } = require('./browsersession');
     const started = Date.now();
-    await tab.goto(session.url, { waitUntil: 'load' });
-    const deadline = started + 120000;
+    const deadline = started + LOAD_LIMIT_MS;
+    await tab.goto(session.url, { waitUntil: 'load', timeout: LOAD_LIMIT_MS });
     let firstPicture = null;
     while (Date.now() < deadline) {
         const shot = new Screenshot(await tab.screenshot({ type: 'png' }));

@@ -1,7 +1,8 @@
-// The browser's test session: serves the web build on 127.0.0.1, starts Debian's headless Chromium (WebGL
-// through SwiftShader, as Qt's canvas needs it) and drives the page with real mouse and key events
-// through the DevTools protocol. What the page shows, read from its screenshots, is the evidence.
-// Deadlines follow VZ_TEST_TIME_SCALE, as in the X sessions of tests/support/xsession.py.
+// The browser's test session: serves the web build on 127.0.0.1, connects to the headless Chromium that the
+// session helper started (tests/support/xsession/browser.py hands its DevTools endpoint over in
+// VZ_BROWSER_ENDPOINT) and drives the page with real mouse and key events through the DevTools protocol.
+// What the page shows, read from its screenshots, is the evidence. Deadlines follow VZ_TEST_TIME_SCALE, as
+// in the X sessions of tests/support/xsession.
 'use strict';
 
 const fs = require('fs');
@@ -28,10 +29,8 @@ const TOLERANCE = 3;
 const DEFAULT_WAIT_MS = 10000;
 const FIRST_PICTURE_MS = 60000;
 
-const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
-const CHROMIUM_ARGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-                       '--ignore-gpu-blocklist', '--disable-background-timer-throttling',
-                       '--disable-renderer-backgrounding'];
+// Where the session helper's browser listens.
+const ENDPOINT_VARIABLE = 'VZ_BROWSER_ENDPOINT';
 
 const CONTENT_TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
                         '.svg': 'image/svg+xml' };
@@ -138,7 +137,8 @@ class PageSession {
 
     async open(url) {
         this.navigationStart = Date.now();
-        await this.page.goto(url, { waitUntil: 'load' });
+        // A busy machine may take long to load the page: its deadline is the first picture's.
+        await this.page.goto(url, { waitUntil: 'load', timeout: scaled(FIRST_PICTURE_MS) });
     }
 
     async screenshot() { return new Screenshot(await this.page.screenshot({ type: 'png' })); }
@@ -240,8 +240,12 @@ class BrowserSession {
         const session = new BrowserSession();
         session.server = new PageServer(folder);
         session.url = await session.server.start();
-        session.browser = await puppeteer.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS,
-                                                   protocolTimeout: scaled(120000) });
+        const endpoint = process.env[ENDPOINT_VARIABLE];
+        if (!endpoint)
+            throw new Error(`no browser: run this through the session helper, which sets ${ENDPOINT_VARIABLE} ` +
+                            '(python3 -m xsession.browser node ...)');
+        session.browser = await puppeteer.connect({ browserWSEndpoint: endpoint, defaultViewport: null,
+                                                    protocolTimeout: scaled(120000) });
         return session;
     }
 
@@ -257,7 +261,8 @@ class BrowserSession {
     }
 
     async stop() {
-        if (this.browser) await this.browser.close();
+        // The session helper ends the browser.
+        if (this.browser) await this.browser.disconnect();
         this.server.stop();
     }
 }
@@ -291,5 +296,5 @@ async function runTests(folder, tests) {
     process.exitCode = failed ? 1 : 0;
 }
 
-module.exports = { BLACK, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre, cellFillPoint,
-                   errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre };
+module.exports = { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre,
+                   cellFillPoint, errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre };

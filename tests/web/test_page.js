@@ -4,8 +4,8 @@
 //   node test_page.js <folder of the built page>       (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
 
-const { BLACK, LAYOUT, RED, WHITE, cellCentre, cellFillPoint, errorBoxText, grey, near, runTests, squareCentre } =
-    require('./browsersession');
+const { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, cellCentre, cellFillPoint, errorBoxText, grey, near, runTests,
+        scaled, squareCentre } = require('./browsersession');
 
 const VIEWPORT = [1280, 720];
 // The window is shown as the desktop shows it maximised: its design at the top left, its ground beyond.
@@ -30,7 +30,7 @@ function startupPicture() {
 async function openProgram(session, [width, height] = VIEWPORT) {
     const page = await session.openPage(width, height);
     await page.waitForPixels([[cellFillPoint(1), LAYOUT.cells[1].colour], [squareCentre(3), LAYOUT.squares[3].colour],
-                              [BOX_PROBE, LAYOUT.ground]], 'the first picture', 60000);
+                              [BOX_PROBE, LAYOUT.ground]], 'the first picture', FIRST_PICTURE_MS);
     return page;
 }
 
@@ -191,8 +191,9 @@ const tests = [
                 const box = element.getBoundingClientRect();
                 return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
             });
-            await Promise.all([page.page.waitForNavigation({ waitUntil: 'load', timeout: 0 }), page.click(button)]);
-            await page.waitForPixels(startupPicture(), 'the start-up picture after "Start again"', 60000);
+            await Promise.all([page.page.waitForNavigation({ waitUntil: 'load', timeout: scaled(FIRST_PICTURE_MS) }),
+                               page.click(button)]);
+            await page.waitForPixels(startupPicture(), 'the start-up picture after "Start again"', FIRST_PICTURE_MS);
         },
     },
     {
@@ -200,7 +201,7 @@ const tests = [
         async run(session) {
             const [width, height] = [800, 400];
             const page = await session.openPage(width, height);
-            await page.waitForPixels([[cellFillPoint(1), LAYOUT.cells[1].colour]], 'the first picture', 60000);
+            await page.waitForPixels([[cellFillPoint(1), LAYOUT.cells[1].colour]], 'the first picture', FIRST_PICTURE_MS);
             const extent = await page.page.evaluate(() => [document.scrollingElement.scrollWidth,
                                                            document.scrollingElement.scrollHeight]);
             if (extent[0] < LAYOUT.width || extent[1] < LAYOUT.height)

@@ -16,7 +16,9 @@ One module per concern: timing (deadlines and waits), session (processes and the
 windowmanagers (the table of window managers), xconnection (the one connection to the X server, through
 Debian's python3-xlib), properties (what the server tells about windows), input (real input through XTEST
 with xdotool), pictures (pixels and screenshots), program (the program under test), layout (the window's
-places, from windowdesign) and testcase (running a script). Besides Xvfb, the window manager and the buses,
+places, from windowdesign) and testcase (running a script). The web page's tests need no X server: browser
+starts Debian's headless Chromium for them, with the same clean-up (run them with
+`python3 -m xsession.browser <driver> ...`). Besides Xvfb, the window manager and the buses,
 the tools used are xdotool for input and xev for watching windows being mapped.
 
 CTest puts this folder on PYTHONPATH and runs the scripts with Debian's /usr/bin/python3 (which has
