@@ -9,17 +9,13 @@ Run a driver in a session with
     /usr/bin/python3 -m xsession.browser node tests/web/test_page.js build-web/site
 (tests/support on PYTHONPATH); its exit code is the driver's."""
 
-import atexit
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
 
-from .session import (_become_subreaper, _child_setup, _children_with, _raise_on_signal, _stop_child,
-                      stop_process)
+from .session import GuardedProcesses, _child_setup, _children_with, _stop_child, stop_process
 from .timing import START_TIMEOUT, STOP_TIMEOUT, E2EError, wait_until
 
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
@@ -39,7 +35,7 @@ ENDPOINT_VARIABLE = "VZ_BROWSER_ENDPOINT"
 _MARK_VARIABLE = "VZ_BROWSER_PROFILE"
 
 
-class BrowserSession:
+class BrowserSession(GuardedProcesses):
     """Headless Chromium with a private profile in a folder of its own; a context manager. `endpoint` is
     its DevTools WebSocket address once started."""
 
@@ -51,23 +47,6 @@ class BrowserSession:
         self.endpoint = None
         self._profile = None
         self._browser = None
-
-    def __enter__(self):
-        if threading.current_thread() is threading.main_thread():
-            signal.signal(signal.SIGTERM, _raise_on_signal)
-            signal.signal(signal.SIGINT, _raise_on_signal)
-        atexit.register(self.close)
-        _become_subreaper()
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *_exc):
-        self.close()
-        return False
 
     def _start(self):
         if shutil.which(self.executable) is None:

@@ -112,7 +112,31 @@ def stop_process(process, timeout=None):
     return process.returncode
 
 
-class XSession(WindowProperties, Input, Screenshots):
+class GuardedProcesses:
+    """A context manager for what a session starts (its `_start`) and ends (its `close`): a signal, an
+    exception or the test's end closes it, and children that lose their parent come to this process."""
+
+    def __enter__(self):
+        if threading.current_thread() is threading.main_thread():
+            signal.signal(signal.SIGTERM, _raise_on_signal)
+            signal.signal(signal.SIGINT, _raise_on_signal)
+        # Also when the test ends by an exception that nothing catches (unittest lets KeyboardInterrupt
+        # through its class and module fixtures).
+        atexit.register(self.close)
+        _become_subreaper()
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def __exit__(self, *_exc):
+        self.close()
+        return False
+
+
+class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
     """Xvfb, optionally a private session bus (with the accessibility bus), and a window manager on a
     free display with a private cookie; a context manager.
 
@@ -148,25 +172,6 @@ class XSession(WindowProperties, Input, Screenshots):
         self._auth = None
         self._processes = []
         self._x = None
-
-    def __enter__(self):
-        if threading.current_thread() is threading.main_thread():
-            signal.signal(signal.SIGTERM, _raise_on_signal)
-            signal.signal(signal.SIGINT, _raise_on_signal)
-        # Also when the test ends by an exception that nothing catches (unittest lets KeyboardInterrupt
-        # through its class and module fixtures).
-        atexit.register(self.close)
-        _become_subreaper()
-        try:
-            self._start()
-        except BaseException:
-            self.close()
-            raise
-        return self
-
-    def __exit__(self, *_exc):
-        self.close()
-        return False
 
     def _start(self):
         self.tmpdir = tempfile.mkdtemp(prefix=self.FOLDER_PREFIX)
