@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web pass: builds the program as a web page (scripts/build-web.sh) and drives it in Debian's headless
-# Chromium with real mouse and key events (tests/web), through the session helper (tests/support/xsession). Prints one PASS or FAIL line per test, then
-# "N passed, N failed"; exits non-zero on a failure.
+# Chromium with real mouse and key events (tests/web), through the session helper (tests/support/xsession).
+# Prints one PASS or FAIL line per test, then "N passed, N failed"; exits non-zero on a failure.
 #   scripts/test-web.sh        (VZ_WEB_TEST=<regex> runs the matching tests only; VZ_TEST_TIME_SCALE
 #                               stretches every deadline on a busy machine)
 #   scripts/test-web.sh --driver-only     installs the driver's packages and stops (scripts/bench.sh)

@@ -15,8 +15,8 @@ import subprocess
 import sys
 import tempfile
 
-from .session import GuardedProcesses, _child_setup, _children_with, _stop_child, stop_process
-from .timing import START_TIMEOUT, STOP_TIMEOUT, E2EError, wait_until
+from .session import GuardedProcesses, _child_setup, stop_process, stop_with_leftovers
+from .timing import START_TIMEOUT, E2EError, wait_until
 
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
 # Headless, WebGL without a GPU (SwiftShader), no sandbox (the tests may run as root), and no background
@@ -98,14 +98,9 @@ class BrowserSession(GuardedProcesses):
             stop_process(driver)
 
     def close(self):
-        mark = f"{_MARK_VARIABLE}={self._profile}"
         if self._browser is not None:
-            tracked = {self._browser.pid}
-            left_behind = [pid for pid in _children_with(mark) if pid not in tracked]
-            stop_process(self._browser)
+            stop_with_leftovers([self._browser], f"{_MARK_VARIABLE}={self._profile}")
             self._browser = None
-            for pid in left_behind + [pid for pid in _children_with(mark) if pid not in left_behind]:
-                _stop_child(pid, STOP_TIMEOUT)
             _reap_children()
         if self.tmpdir:
             shutil.rmtree(self.tmpdir, ignore_errors=True)

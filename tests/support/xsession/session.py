@@ -112,6 +112,19 @@ def stop_process(process, timeout=None):
     return process.returncode
 
 
+def stop_with_leftovers(processes, mark):
+    """Ends `processes` (started by spawn(), the last first), then every child of this process whose
+    environment holds `mark` ("NAME=value"; None for none): what they left behind is noted before they
+    stop (once ended it cannot be told apart), then stopped and reaped after them."""
+    tracked = {process.pid for process in processes}
+    left_behind = [pid for pid in _children_with(mark) if pid not in tracked] if mark else []
+    for process in reversed(processes):
+        stop_process(process)
+    if mark:
+        for pid in left_behind + [pid for pid in _children_with(mark) if pid not in left_behind]:
+            _stop_child(pid, STOP_TIMEOUT)
+
+
 class GuardedProcesses:
     """A context manager for what a session starts (its `_start`) and ends (its `close`): a signal, an
     exception or the test's end closes it, and children that lose their parent come to this process."""
@@ -333,17 +346,9 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         if self._x:
             self._x.close()
             self._x = None
-        # What the session's processes left behind carries the session's cookie in its environment:
-        # noted before they stop (once ended it cannot be told apart), then stopped and reaped after them.
-        cookie = f"XAUTHORITY={self._auth}"
-        tracked = {process.pid for process in self._processes}
-        left_behind = [pid for pid in _children_with(cookie) if pid not in tracked] if self._auth else []
-        for process in reversed(self._processes):
-            stop_process(process)
+        # What the session's processes left behind carries the session's cookie in its environment.
+        stop_with_leftovers(self._processes, f"XAUTHORITY={self._auth}" if self._auth else None)
         self._processes.clear()
-        if self._auth:
-            for pid in left_behind + [pid for pid in _children_with(cookie) if pid not in left_behind]:
-                _stop_child(pid, STOP_TIMEOUT)
         if self.tmpdir:
             shutil.rmtree(self.tmpdir, ignore_errors=True)
             self.tmpdir = None
