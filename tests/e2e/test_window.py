@@ -76,11 +76,16 @@ class WindowTest(SessionTestCase):
                     "the grids at the top left and green ground beyond them")
 
                 how(False)
-                wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
-                           f"the window to be restored to {DESIGNED_CLIENT}")
-                x, y, _, _ = session.client_geometry(program.window)
-                left, _, top, _ = session.frame_extents(program.window)
-                self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER)
+
+                # The window manager may give back the size before the place and the frame: both are waited for.
+                def frame_corner_and_client_size():
+                    x, y, width, height = session.client_geometry(program.window)
+                    left, _, top, _ = session.frame_extents(program.window)
+                    return (x - left, y - top), (width, height)
+
+                wait_until(lambda: frame_corner_and_client_size() == (DESIGNED_FRAME_CORNER, DESIGNED_CLIENT),
+                           f"the window to be restored to {DESIGNED_CLIENT} at {DESIGNED_FRAME_CORNER}")
+                self.assertEqual(frame_corner_and_client_size()[0], DESIGNED_FRAME_CORNER)
                 program.wait_for_pixels({cell_fill_point(1): grey(240), square_centre(3): BLACK},
                                         "the restored picture")
 

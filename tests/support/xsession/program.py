@@ -72,7 +72,9 @@ class Program:
         return x, y
 
     def client_pixels(self, points):
-        """The colours at client points, from one screenshot, as {(x, y): (r, g, b)}."""
+        """The colours at client points, from one screenshot, as {(x, y): (r, g, b)}; None for a point the
+        screen does not show (while a window manager moves and resizes the window, its place read a moment
+        before may put far points beyond the screen's edge)."""
         origin_x, origin_y = self.client_origin()
         xs = [origin_x + x for x, _ in points]
         ys = [origin_y + y for _, y in points]
@@ -80,7 +82,9 @@ class Program:
         image = self.session.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
         if left < 0 or top < 0:
             raise E2EError(f"client points {sorted(points)} lie off the screen")
-        return {(x, y): image.pixel(origin_x + x - left, origin_y + y - top) for x, y in points}
+        return {(x, y): image.pixel(origin_x + x - left, origin_y + y - top)
+                if origin_x + x - left < image.width and origin_y + y - top < image.height else None
+                for x, y in points}
 
     def keep_pixels(self, expected, what, period=None):
         """Fails if any client point in `expected` does not show its colour once the program has handled
@@ -100,8 +104,8 @@ class Program:
         try:
             wait_until(all_match, what, timeout)
         except E2EError as error:
-            details = ", ".join(f"({x}, {y}) is {seen[(x, y)]}, expected {colour}"
-                                for (x, y), colour in sorted(expected.items()) if seen[(x, y)] != colour)
+            details = ", ".join(f"({x}, {y}) is {seen.get((x, y))}, expected {colour}"
+                                for (x, y), colour in sorted(expected.items()) if seen.get((x, y)) != colour)
             raise E2EError(f"{error}: {details}{self._own_pixels_note(expected)}") from None
 
     def _own_pixels_note(self, expected):
