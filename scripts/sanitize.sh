@@ -10,6 +10,9 @@
 # (tests/fuzz/lsan.supp), never anything in the program's own code.
 #   scripts/sanitize.sh [--build-only | --tests-only] [ctest options]
 # (scripts/test.sh builds while the tests of the pass before it run, then runs the tests.)
+# The unit tests run as one process here, not one per case: each start of an instrumented process costs
+# more than most cases; a failure still names its case in the output. An X session test takes one of
+# ctest's slots here, not two: with deadlines three times as long, they wait far more than they compute.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-sanitize"
@@ -33,7 +36,7 @@ if $build_step; then
         -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
         -DCMAKE_C_FLAGS="$sanitizers -O1" -DCMAKE_CXX_FLAGS="$sanitizers -O1" \
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" -DCMAKE_SHARED_LINKER_FLAGS="$sanitizers" \
-        -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers"
+        -DCMAKE_MODULE_LINKER_FLAGS="$sanitizers" -DVZ_UNIT_TEST_PER_CASE=OFF -DVZ_X_SESSION_PROCESSORS=1
     cmake --build "$build" -j"${VZ_BUILD_JOBS:-$(nproc)}"
 fi
 $test_step || exit 0

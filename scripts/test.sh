@@ -5,10 +5,11 @@
 # Independent tests run side by side (VZ_TEST_JOBS at a time, twice the cores by default: most of them
 # wait on an X server or a window manager).
 #
-# The passes overlap where one waits and another computes: while the first pass's tests run, the other two
-# passes are built beside them with one compile job (with every core once those tests are done), and the
-# Windows tests run beside the sanitizer pass's tests. What runs in the background is written to a log in
-# build-test-logs/ and printed whole when it ends, so each step's output stays in one piece.
+# The passes overlap where one waits and another computes. The Windows pass is built beside the first pass's
+# build with one compile job and its tests then run beside the first pass's tests (they take turns in one Wine
+# prefix, and mostly wait on Wine). The sanitizer pass is built beside the first pass's tests with one
+# compile job, and with every core once those tests are done. What runs in the background is written to a
+# log in build-test-logs/ and printed whole when it ends, so each step's output stays in one piece.
 # At the end it prints how long each pass's build and tests took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,52 +71,51 @@ normal_build() {
 normal_tests() {
     ctest --test-dir "$top/build-test" --output-on-failure --timeout 600 -j"$jobs"
 }
-# The builds of the later passes; run again, each picks up where an interrupted one stopped.
-later_builds() {
-    local status=0
-    "$top/scripts/sanitize.sh" --build-only || status=1
-    "$top/scripts/test-windows.sh" --build-only || status=1
-    return $status
+# The Windows program cross-built with MinGW-w64 and run under Wine: its resources, its window and commits
+# driven by real input, its error box and exit codes, and its installer.
+windows_pass() {
+    VZ_BUILD_JOBS=1 "$top/scripts/test-windows.sh" --build-only || return
+    "$top/scripts/test-windows.sh" --tests-only
 }
 
 export top
-export -f later_builds
+export -f windows_pass
 "$top/scripts/install-deps.sh" test windows
 rm -rf "$logs"
 mkdir -p "$logs"
+
+windows_start=$SECONDS
+background windows bash -c windows_pass
+windows=$last_background
 
 step "normal: build" normal_build
 [ $failed -eq 0 ] || exit 1
 
 # One compile job beside the tests, which keep the other core for their X servers and programs.
-later_start=$SECONDS
-background later-builds env VZ_BUILD_JOBS=1 bash -c later_builds
+sanitizer_start=$SECONDS
+background sanitizer-build env VZ_BUILD_JOBS=1 "$top/scripts/sanitize.sh" --build-only
 builder=$last_background
 step "normal: tests" normal_tests
 
-# The tests are done: the builds get every core. Ninja stops cleanly on an interrupt and goes on from
-# where it stopped on the next run.
+# The tests are done: the build gets every core. Ninja stops cleanly on an interrupt and goes on from where
+# it stopped on the next run.
 kill -INT -- "-$builder" 2>/dev/null || true
 wait "$builder" || true
-cat "$logs/later-builds.log"
+cat "$logs/sanitizer-build.log"
 status=0
-later_builds || status=$?
-noted "sanitizer and windows: builds" "$later_start" $status
-# A failed test of the first pass does not stop the others; a failed build does.
-[ $status -eq 0 ] || exit 1
+"$top/scripts/sanitize.sh" --build-only || status=$?
+noted "sanitizer: build" "$sanitizer_start" $status
 
 # The program's own code paths again, built with clang under AddressSanitizer, UndefinedBehaviorSanitizer
-# and LeakSanitizer, with the bounded fuzzing run; any sanitizer report fails it. Beside it, the Windows
-# program cross-built with MinGW-w64 and run under Wine: its resources, its window and commits driven by
-# real input, its error box and exit codes, and its installer.
-windows_start=$SECONDS
-background windows-tests "$top/scripts/test-windows.sh" --tests-only
-windows=$last_background
-step "sanitizer: tests" "$top/scripts/sanitize.sh" --tests-only
+# and LeakSanitizer, with the bounded fuzzing run; any sanitizer report fails it. A failed test of the
+# first pass does not stop it; a failed build does.
+if [ $status -eq 0 ]; then
+    step "sanitizer: tests" "$top/scripts/sanitize.sh" --tests-only
+fi
 status=0
 wait "$windows" || status=$?
-cat "$logs/windows-tests.log"
-noted "windows: tests (beside the sanitizer's)" "$windows_start" $status
+cat "$logs/windows.log"
+noted "windows: build and tests (beside)" "$windows_start" $status
 
 # The program as a web page, built with Qt for WebAssembly and driven in Debian's headless Chromium with
 # real mouse and key events (tests/web). Its link for the nested event loop of the modal box takes minutes.
