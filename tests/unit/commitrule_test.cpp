@@ -1,6 +1,7 @@
 #include "commitrule.h"
 #include "intparse.h"
 
+#include "unitrows.h"
 #include "windowdesign.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@
 
 namespace vz {
 
-void PrintTo(const Colour& colour, std::ostream* os)
-{
-    char text[sizeof "0x000000"];
-    std::snprintf(text, sizeof text, "0x%06X", unsigned(colour.packed()));
-    *os << text;
-}
-
 void PrintTo(const CommitOutcome& outcome, std::ostream* os)
 {
     *os << "cell ";
@@ -31,7 +25,8 @@ void PrintTo(const CommitOutcome& outcome, std::ostream* os)
         *os << "untouched";
 }
 
-namespace {
+// The file's own names: the unit tests build as one unit.
+namespace commitrule_tests {
 
 // Colours written out as packed 0x00BBGGRR values, independently of Colour::grey.
 constexpr Colour kGrey240{0xF0F0F0u};
@@ -63,12 +58,6 @@ void PrintTo(const OutcomeRow& row, std::ostream* os)
 void PrintTo(const ErrorRow& row, std::ostream* os)
 {
     *os << row.name << ": " << testing::PrintToString(row.text);
-}
-
-template <typename Row>
-std::string rowName(const testing::TestParamInfo<Row>& info)
-{
-    return info.param.name;
 }
 
 std::vector<OutcomeRow> outcomeRows()
@@ -111,7 +100,7 @@ TEST_P(CommitText, PaintsCellAndSquare)
     EXPECT_EQ(commitOutcome(GetParam().text), GetParam().outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commit, CommitText, testing::ValuesIn(outcomeRows()), rowName<OutcomeRow>);
+INSTANTIATE_TEST_SUITE_P(Commit, CommitText, testing::ValuesIn(outcomeRows()), test::rowName<OutcomeRow>);
 
 class CommitRejectedText : public testing::TestWithParam<ErrorRow>
 {};
@@ -128,7 +117,7 @@ TEST_P(CommitRejectedText, RaisesConvertError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Commit, CommitRejectedText, testing::ValuesIn(errorRows()),
-                         rowName<ErrorRow>);
+                         test::rowName<ErrorRow>);
 
 // The program's grey for level v is the text "$" + v as two upper-case hex digits, three
 // times, read by the integer parse. Every level's outcome must agree with that route.
@@ -149,5 +138,5 @@ TEST(CommitLevels, EveryLevelAgreesWithTheHexGreyAndItsParity)
     EXPECT_EQ(commitOutcomeForValue(kMaxLevel + 1), (CommitOutcome{kRed, kSquareUntouched}));
 }
 
-} // namespace
+} // namespace commitrule_tests
 } // namespace vz

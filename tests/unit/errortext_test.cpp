@@ -1,4 +1,5 @@
 #include "errortext.h"
+#include "unitrows.h"
 #include "windowdesign.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@
 #include <vector>
 
 namespace vz {
-namespace {
+// The file's own names: the unit tests build as one unit.
+namespace errortext_tests {
 
 // The two sentences and the line break, from the designed texts rather than from the code under test.
 const std::string kConversionError = design::invalidInteger("abc");
@@ -26,11 +28,6 @@ void PrintTo(const TextRow& row, std::ostream* os)
 {
     *os << row.name << ": " << testing::PrintToString(row.message) << " -> "
         << testing::PrintToString(row.expected);
-}
-
-std::string rowName(const testing::TestParamInfo<TextRow>& info)
-{
-    return info.param.name;
 }
 
 // The full stop rule: a non-empty message whose last character is not "." gets exactly one.
@@ -57,7 +54,7 @@ TEST_P(ErrorFullStop, AppendsAtMostOne)
     EXPECT_EQ(withFullStop(GetParam().message), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(ErrorText, ErrorFullStop, testing::ValuesIn(fullStopRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(ErrorText, ErrorFullStop, testing::ValuesIn(fullStopRows()), test::rowName<TextRow>);
 
 // The whole box text: message with its full stop, an empty line, the OK sentence, the Cancel sentence.
 std::vector<TextRow> boxTextRows()
@@ -78,7 +75,7 @@ TEST_P(ErrorBoxTextLayout, IsMessageThenBothSentences)
     EXPECT_EQ(errorBoxText(GetParam().message), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(ErrorText, ErrorBoxTextLayout, testing::ValuesIn(boxTextRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(ErrorText, ErrorBoxTextLayout, testing::ValuesIn(boxTextRows()), test::rowName<TextRow>);
 
 // The box text never shortens a message: a million characters come through whole, in place.
 TEST(ErrorBoxLongMessage, KeepsEveryCharacter)
@@ -101,5 +98,5 @@ TEST(ErrorBoxLongMessage, KeepsEveryCharacter)
     }
 }
 
-} // namespace
+} // namespace errortext_tests
 } // namespace vz

@@ -1,5 +1,6 @@
 #include "intparse.h"
 #include "testseed.h"
+#include "unitrows.h"
 #include "windowdesign.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,8 @@
 #include <vector>
 
 namespace vz {
-namespace {
+// The file's own names: the unit tests build as one unit.
+namespace intparse_tests {
 
 using namespace std::string_literals;
 
@@ -57,12 +59,6 @@ void PrintTo(const AcceptRow& row, std::ostream* os)
 void PrintTo(const RejectRow& row, std::ostream* os)
 {
     *os << row.name << ": " << testing::PrintToString(row.text);
-}
-
-template <typename Row>
-std::string rowName(const testing::TestParamInfo<Row>& info)
-{
-    return info.param.name;
 }
 
 std::vector<AcceptRow> acceptedTexts()
@@ -202,7 +198,7 @@ TEST_P(AcceptedText, GivesItsValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(IntParse, AcceptedText, testing::ValuesIn(acceptedTexts()),
-                         rowName<AcceptRow>);
+                         test::rowName<AcceptRow>);
 
 class RejectedText : public testing::TestWithParam<RejectRow>
 {};
@@ -225,7 +221,7 @@ TEST_P(RejectedText, FailsWithTheWholeTextQuoted)
 }
 
 INSTANTIATE_TEST_SUITE_P(IntParse, RejectedText, testing::ValuesIn(rejectedTexts()),
-                         rowName<RejectRow>);
+                         test::rowName<RejectRow>);
 
 // The message is the designed one: the text exactly as given, in quotes, and no full stop (the error box
 // adds it).
@@ -296,5 +292,5 @@ TEST(IntParseRoundTrip, EveryRadixReadsBackTheValue)
     }
 }
 
-} // namespace
+} // namespace intparse_tests
 } // namespace vz

@@ -1,5 +1,6 @@
 #include "commitrule.h"
 #include "layoutdescription.h"
+#include "unitrows.h"
 #include "windowdesign.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +26,8 @@
 
 namespace vz {
 
-// Internal to this file: another test file prints colours its own way.
-static void PrintTo(const Colour& colour, std::ostream* os)
-{
-    *os << "$" << std::hex << std::uppercase << colour.packed() << std::dec << std::nouppercase;
-}
-
-namespace {
+// The file's own names: the unit tests build as one unit.
+namespace layoutdescription_tests {
 
 // The keys `entry` sets, as far as `expected` names them, sorted, followed by the first key it sets that
 // `expected` does not name: equal to sorted(expected) exactly when the entry sets those keys and no other.
@@ -501,5 +497,5 @@ TEST_F(LayoutMainWindow, GridsStaySideBySideInsideTheClientArea)
             EXPECT_FALSE(overlap(boxOf(edit(e)), boxOf(shape(s)))) << "Edit" << e << " and Shape" << s;
 }
 
-} // namespace
+} // namespace layoutdescription_tests
 } // namespace vz

@@ -1,4 +1,5 @@
 #include "programtitle.h"
+#include "unitrows.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,8 @@
 #include <vector>
 
 namespace vz {
-namespace {
+// The file's own names: the unit tests build as one unit.
+namespace programtitle_tests {
 
 // The characters that end a folder on Linux, and on Windows.
 constexpr std::string_view kSlash = "/";
@@ -27,11 +29,6 @@ void PrintTo(const TitleRow& row, std::ostream* os)
 {
     *os << row.name << ": " << testing::PrintToString(row.path) << " -> "
         << testing::PrintToString(row.title);
-}
-
-std::string rowName(const testing::TestParamInfo<TitleRow>& info)
-{
-    return info.param.name;
 }
 
 std::vector<TitleRow> titleRows()
@@ -63,7 +60,7 @@ TEST_P(ProgramTitleRule, DropsFolderAndLastExtension)
     EXPECT_EQ(programTitle(GetParam().path, GetParam().separators), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(ProgramTitle, ProgramTitleRule, testing::ValuesIn(titleRows()), rowName);
+INSTANTIATE_TEST_SUITE_P(ProgramTitle, ProgramTitleRule, testing::ValuesIn(titleRows()), test::rowName<TitleRow>);
 
-} // namespace
+} // namespace programtitle_tests
 } // namespace vz

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+// The file's own names: the unit tests build as one unit.
+namespace teachingtext_tests {
 
 using vz::Colour;
 
@@ -199,4 +200,4 @@ TEST(TeachingText, AgreesWithWhatEveryCommitPaints)
     }
 }
 
-} // namespace
+} // namespace teachingtext_tests
