@@ -82,6 +82,7 @@ public:
     std::unique_ptr<QAbstractNativeEventFilter> watchKeyboardFocus(std::function<void()> regained) const override;
     void clearNativeTitle(QWidget &window) const override;
     std::optional<QRect> windowSystemGeometry(const QWidget &window) const override;
+    void errorBoxClosed(QWidget *owner) const override;
 };
 
 void X11Platform::prepareEnvironment(int argc, char **argv) const
@@ -168,6 +169,14 @@ std::optional<QRect> X11Platform::windowSystemGeometry(const QWidget &window) co
     if (!place)
         return std::nullopt;
     return QRect(place->dst_x, place->dst_y, size->width, size->height);
+}
+
+// A window manager hands the focus back to the owner when its box unmaps, but one that took the box's
+// focus as given by someone else may not, or only late: the owner asks to be active again itself.
+void X11Platform::errorBoxClosed(QWidget *owner) const
+{
+    if (owner && owner->isVisible() && !owner->isMinimized())
+        owner->activateWindow();
 }
 
 } // namespace
