@@ -75,7 +75,8 @@ TEST_P(ErrorBoxTextLayout, IsMessageThenBothSentences)
     EXPECT_EQ(errorBoxText(GetParam().message), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(ErrorText, ErrorBoxTextLayout, testing::ValuesIn(boxTextRows()), test::rowName<TextRow>);
+INSTANTIATE_TEST_SUITE_P(ErrorText, ErrorBoxTextLayout, testing::ValuesIn(boxTextRows()),
+                         test::rowName<TextRow>);
 
 // The box text never shortens a message: a million characters come through whole, in place.
 TEST(ErrorBoxLongMessage, KeepsEveryCharacter)

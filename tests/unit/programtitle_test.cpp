@@ -60,7 +60,8 @@ TEST_P(ProgramTitleRule, DropsFolderAndLastExtension)
     EXPECT_EQ(programTitle(GetParam().path, GetParam().separators), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(ProgramTitle, ProgramTitleRule, testing::ValuesIn(titleRows()), test::rowName<TitleRow>);
+INSTANTIATE_TEST_SUITE_P(ProgramTitle, ProgramTitleRule, testing::ValuesIn(titleRows()),
+                         test::rowName<TitleRow>);
 
 } // namespace programtitle_tests
 } // namespace vz
