@@ -5,9 +5,10 @@
 # Independent tests run side by side (VZ_TEST_JOBS at a time, twice the cores by default: most of them
 # wait on an X server or a window manager).
 #
-# The passes overlap where one waits and another computes. The Windows pass is built beside the first pass's
-# build, and its tests then run beside the first pass's tests (they take turns in one Wine prefix, and
-# mostly wait on Wine). The sanitizer pass is built beside the first pass's tests with one
+# The passes overlap where one waits and another computes. The Windows pass is built with one compile job
+# beside the first pass's build and tests, and its tests then run beside the later steps (they take turns
+# in one Wine prefix, and mostly wait on Wine). With every core the Windows build ended before the first
+# pass's tests, and its tests then made those tests compete for the CPU: the whole took longer. The sanitizer pass is built beside the first pass's tests with one
 # compile job, and with every core once those tests are done. What runs in the background is written to a
 # log in build-test-logs/ and printed whole when it ends, so each step's output stays in one piece.
 # At the end it prints how long each pass's build and tests took.
@@ -74,7 +75,7 @@ normal_tests() {
 # The Windows program cross-built with MinGW-w64 and run under Wine: its resources, its window and commits
 # driven by real input, its error box and exit codes, and its installer.
 windows_pass() {
-    "$top/scripts/test-windows.sh" --build-only || return
+    VZ_BUILD_JOBS=1 "$top/scripts/test-windows.sh" --build-only || return
     "$top/scripts/test-windows.sh" --tests-only
 }
 
