@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The program as a screen reader reads it: the real executable on Xvfb with the accessibility bus, read
-through AT-SPI with Debian's pyatspi and driven by real input (xdotool).
+through AT-SPI with Debian's pyatspi and driven by real input (XTEST).
 
 Usage: test_screen_reader.py <executable> [unittest arguments]
 """
@@ -20,7 +20,6 @@ GLib = None
 
 MAIN_TITLE = windowdesign.CAPTION
 ERROR_BOX_ROLE = "dialog"
-KEY_DELAY_MS = 30
 
 # Cell 23 as the program starts: level 217 (odd), so its square is black.
 CELL_23 = "Cell 23, column 3, row 3"
@@ -173,10 +172,10 @@ class ScreenReaderTest(unittest.TestCase):
                   settle=self.program.settle)
 
     def type_text(self, text):
-        SESSION.xdotool("type", "--delay", KEY_DELAY_MS, text)
+        SESSION.type_text(text)
 
     def press(self, key):
-        SESSION.xdotool("key", "--delay", KEY_DELAY_MS, key)
+        SESSION.key(key)
 
     def test_cells_and_squares_read_as_the_eye_sees_them(self):
         cell = self.program.control(CELL_23)

@@ -45,19 +45,20 @@ class FrameTestCase(SessionTestCase):
         `step_pause` before each, rests `hold` seconds and lets go."""
         x, y = start
         if modifier:
-            session.xdotool("keydown", modifier)
+            session.key_down(modifier)
         try:
-            session.xdotool("mousemove", x, y, "mousedown", button)
+            session.move_pointer(x, y)
+            session.button_down(button)
             try:
                 for step in range(1, steps + 1):
                     time.sleep(step_pause)
-                    session.xdotool("mousemove", x + pull[0] * step, y + pull[1] * step)
+                    session.move_pointer(x + pull[0] * step, y + pull[1] * step)
                 time.sleep(hold)
             finally:
-                session.xdotool("mouseup", button)
+                session.button_up(button)
         finally:
             if modifier:
-                session.xdotool("keyup", modifier)
+                session.key_up(modifier)
         session.park_pointer()
 
     @staticmethod

@@ -17,7 +17,7 @@ class ActivationWhileBoxOpenTest(SessionTestCase):
             program.click_client(*cell_centre(CLICKED_CELL))
 
         def by_window_manager_request(program):
-            program.session.xdotool("windowactivate", str(program.window))
+            program.session.activate(program.window)
 
         def by_title_bar_click(program):
             x, y, _, _ = program.session.client_geometry(program.window)
@@ -26,7 +26,7 @@ class ActivationWhileBoxOpenTest(SessionTestCase):
 
         def by_input_focus(program):
             # Straight to the X server, as a window manager that hands the focus over itself.
-            program.session.xdotool("windowfocus", str(program.window))
+            program.session.focus(program.window)
 
         # Each way, with the keyboard handed to the box for OK; the click also with Enter pressed wherever the
         # window manager and the program leave the keyboard, as a user would.
@@ -46,7 +46,7 @@ class ActivationWhileBoxOpenTest(SessionTestCase):
                     program.settle()
                     if to_the_box:
                         # The keyboard goes to the box, as the program asks and the user sees.
-                        session.xdotool("windowfocus", str(box))
+                        session.focus(box)
                     # OK is chosen.
                     session.key("Return")
                     program.wait_box_closed()

@@ -2,10 +2,8 @@
 """Enter held down with the X server's key repeat: nothing happens while it is held, and its release
 commits the cell exactly once."""
 
-import os
-
-from xsession import (BLACK, MapWatcher, SessionTestCase, cell_centre, cell_fill_point, grey, holds_for, main,
-                      square_centre, startup_colours, wait_until)
+from xsession import (BLACK, MapWatcher, SessionTestCase, XSession, cell_centre, cell_fill_point, grey, holds_for,
+                      main, square_centre, startup_colours, wait_until)
 
 # Key repeat starts after 250 ms and runs at 30 presses a second, so a one-second hold repeats often.
 REPEAT_DELAY_MS = 250
@@ -18,50 +16,48 @@ ENTER_KEYS = ("Return", "KP_Enter")
 
 # Left to themselves, X servers report a held key as release/press pairs that Qt 6.4 often does not mark
 # as repeats; the program asks for presses only, so a held Enter ends in exactly one release.
+class RepeatingSession(XSession):
+    def __init__(self):
+        super().__init__(key_repeat=(REPEAT_DELAY_MS, REPEAT_RATE))
+
+
 class EnterRepeatTest(SessionTestCase):
+
+    session_class = RepeatingSession
 
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.session.run(["xset", "r", "on"])
-        cls.session.run(["xset", "r", "rate", str(REPEAT_DELAY_MS), str(REPEAT_RATE)])
         cls.require_repeating_enter()
 
     @classmethod
     def require_repeating_enter(cls):
         # Without repeats these tests would prove nothing: count what a plain X client receives.
         session = cls.session
-        log_name = "xev-keys.log"
-        probe = session.spawn(["xev", "-event", "keyboard", "-name", "repeat-probe"], log=log_name)
+        connection = session.new_connection()
         try:
-            window = wait_until(lambda: next((w for w in session.managed_windows()
-                                              if session.window_title(w) == "repeat-probe"), None),
-                                "the key probe window")
+            window = connection.map_window("repeat-probe", hear_keys=True)
             wait_until(lambda: session.active_window() == window, "the key probe window to be active")
             for key in ENTER_KEYS:
                 cls.hold_key(key)
+                presses = connection.key_presses(window).count(connection.keycode(connection.keysym(key))[0])
+                if presses < MIN_PRESSES:
+                    raise AssertionError(f"the X server sent {presses} presses for a held {key}")
         finally:
-            probe.terminate()
-            probe.wait()
-        with open(os.path.join(session.tmpdir, log_name), encoding="utf-8", errors="replace") as out:
-            events = out.read().split("\n\n")
-        for key in ENTER_KEYS:
-            presses = sum(1 for e in events if e.startswith("KeyPress") and f", {key})" in e)
-            if presses < MIN_PRESSES:
-                raise AssertionError(f"the X server sent {presses} presses for a held {key}")
+            connection.close()
 
     @classmethod
     def hold_key(cls, key, observe=lambda: None, expected=None, what="the hold", settle=None):
         """Holds `key` down for HOLD_SECONDS while `observe()` must keep returning `expected`; with
         `settle`, checks once more before the release, after the program has handled every repeat sent
         so far, so a slow program cannot hide a reaction to a repeat behind the release."""
-        cls.session.xdotool("keydown", key)
+        cls.session.key_down(key)
         try:
             holds_for(observe, expected, what, HOLD_SECONDS)
             if settle is not None:
                 holds_for(observe, expected, what, 0, settle=settle)
         finally:
-            cls.session.xdotool("keyup", key)
+            cls.session.key_up(key)
 
     def test_a_held_enter_commits_a_number_once_on_its_release(self):
         program = self.start_program()
@@ -117,12 +113,14 @@ class EnterRepeatTest(SessionTestCase):
         session.type_text("abc")
         session.key("Return")
         box = program.wait_for_error_box()
-        session.xdotool("windowfocus", box)
-        session.xdotool("keydown", "Return")
+        session.focus(box)
+        session.key_down("Return")
         program.wait_box_closed()
         # Released over the root window, which takes no keys, while it has the keyboard for a moment.
         session.park_pointer()
-        session.xdotool("windowfocus", session.root_window, "keyup", "Return", "windowfocus", program.window)
+        session.focus(session.root_window)
+        session.key_up("Return")
+        session.focus(program.window)
         program.expect_no_other_window()
         # The failed cell is entered again with its text: a level typed in its place, Enter commits.
         session.key("ctrl+a")

@@ -51,14 +51,15 @@ class WindowTest(SessionTestCase):
         session = program.session
 
         def by_window_manager_request(add):
-            session.run(["wmctrl", "-i", "-r", hex(program.window), "-b",
-                         f"{'add' if add else 'remove'},maximized_vert,maximized_horz"])
+            # _NET_WM_STATE: remove 0 or add 1, both maximised states, from a pager.
+            session.ask_window_manager(program.window, "_NET_WM_STATE", 1 if add else 0,
+                                       session.atom("_NET_WM_STATE_MAXIMIZED_VERT"),
+                                       session.atom("_NET_WM_STATE_MAXIMIZED_HORZ"), 2)
 
         def by_title_bar_double_click(_add):
             x, y, _, _ = session.client_geometry(program.window)
             _, _, top, _ = session.frame_extents(program.window)
-            session.xdotool("mousemove", x + 300, y - top // 2, "click", "--repeat", 2,
-                            "--delay", 80, 1)
+            session.click(x + 300, y - top // 2, count=2, gap=0.08)
             session.park_pointer()
 
         for how in (by_window_manager_request, by_title_bar_double_click):
@@ -97,10 +98,11 @@ class WindowTest(SessionTestCase):
         x, y, width, height = session.client_geometry(program.window)
         _, right, _, bottom = session.frame_extents(program.window)
         grip_x, grip_y = x + width + right - 2, y + height + bottom - 2
-        session.xdotool("mousemove", grip_x, grip_y, "mousedown", 1)
+        session.move_pointer(grip_x, grip_y)
+        session.button_down()
         for step in range(1, 6):
-            session.xdotool("mousemove", grip_x + 16 * step, grip_y + 8 * step)
-        session.xdotool("mouseup", 1)
+            session.move_pointer(grip_x + 16 * step, grip_y + 8 * step)
+        session.button_up()
         session.park_pointer()
         wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
                    f"the client size to go back to {DESIGNED_CLIENT} after the drag")

@@ -73,31 +73,6 @@ def check_package(deb, package, version):
     return problems
 
 
-def window_icons(session, window):
-    """The images of the window's _NET_WM_ICON as {size: rows of (r,g,b,a)}."""
-    out = session.run(["xprop", "-len", "16000000", "-id", str(window),
-                       "-notype", "-f", "_NET_WM_ICON", "32c",
-                       "_NET_WM_ICON"]).stdout
-    if "=" not in out:
-        return {}
-    values = [int(v) for v in out.split("=", 1)[1].replace(",", " ").split()]
-    icons = {}
-    pos = 0
-    while pos + 2 <= len(values):
-        w, h = values[pos], values[pos + 1]
-        pixels = values[pos + 2:pos + 2 + w * h]
-        if len(pixels) != w * h:
-            raise E2EError(f"_NET_WM_ICON is cut short in its {w}x{h} image")
-        if w != h:
-            raise E2EError(f"_NET_WM_ICON holds a non-square {w}x{h} image")
-        icons[w] = [[((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF,
-                      (argb >> 24) & 0xFF)
-                     for argb in pixels[y * w:(y + 1) * w]]
-                    for y in range(h)]
-        pos += 2 + w * h
-    return icons
-
-
 def premultiplied_difference(rows_a, rows_b):
     """Largest channel difference with colours premultiplied by alpha, so the
     colour of (nearly) transparent pixels, which nobody sees, does not
@@ -142,7 +117,9 @@ def _check_window(session, program, hicolor):
     problems = []
     window = program.window
     print(f"  window 0x{window:x} titled {Program.MAIN_TITLE!r} is visible")
-    icons = window_icons(session, window)
+    icons = session.window_icons(window)
+    problems += [f"_NET_WM_ICON holds a non-square {width}x{len(rows)} image"
+                 for width, rows in icons.items() if len(rows) != width]
     sizes = sorted(icons, reverse=True)
     print(f"  _NET_WM_ICON sizes: {sizes}")
     if sizes != SIZES:

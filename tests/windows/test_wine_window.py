@@ -4,7 +4,6 @@ sizing border, the system menu with Size greyed, a drag on an edge and a keyboar
 nothing, maximise and restore by the button, the title bar and the system menu, the icon."""
 
 import os
-import re
 import sys
 
 import windowdesign
@@ -72,14 +71,15 @@ class WindowTest(WineTestCase):
                  "bottom-right corner": (outer_x + outer_width - 2, outer_y + outer_height - 2)}
         for grip, (x, y) in grips.items():
             with self.subTest(grip=grip), ConfigureWatcher(session, program.window) as sizes:
-                session.xdotool("mousemove", x, y, "mousedown", 1)
+                session.move_pointer(x, y)
+                session.button_down()
                 try:
                     for step in range(1, DRAG_STEPS + 1):
-                        session.xdotool("mousemove", x + DRAG_STEP[0] * step, y + DRAG_STEP[1] * step)
+                        session.move_pointer(x + DRAG_STEP[0] * step, y + DRAG_STEP[1] * step)
                     holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
                               "the window's size while the edge is dragged")
                 finally:
-                    session.xdotool("mouseup", 1)
+                    session.button_up()
                     session.park_pointer()
                 holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
                           "the window's size after the drag")
@@ -119,8 +119,7 @@ class WindowTest(WineTestCase):
             # On the title, between the system menu's icon and the buttons; restoring is the same.
             state = program.frame_state(buttons=True)
             (icon_x, y), (buttons_x, _) = state.button("sysmenu"), state.button("minimize")
-            click = ("mousedown", 1, "sleep", DOUBLE_CLICK_HOLD, "mouseup", 1)
-            session.xdotool("mousemove", (icon_x + buttons_x) // 2, y, *click, "sleep", DOUBLE_CLICK_GAP, *click)
+            session.click((icon_x + buttons_x) // 2, y, count=2, gap=DOUBLE_CLICK_GAP, hold=DOUBLE_CLICK_HOLD)
             session.park_pointer()
 
         def by_the_system_menu():
@@ -157,16 +156,7 @@ class WindowTest(WineTestCase):
         with open(ICON_FILE, "rb") as f:
             images = {entry.width: icofile.decode_entry(entry) for entry in icofile.read_ico(f.read())}
         # Wine hands the window's icons to the window manager as _NET_WM_ICON: width, height, ARGB rows.
-        raw = self.session.run(["xprop", "-id", str(program.window), "-notype", "-f", "_NET_WM_ICON", "32c",
-                                "_NET_WM_ICON"]).stdout
-        numbers = [int(word) for word in re.findall(r"\d+", raw.partition("=")[2])]
-        shown = {}
-        while len(numbers) >= 2:
-            width, height = numbers[0], numbers[1]
-            pixels = numbers[2:2 + width * height]
-            numbers = numbers[2 + width * height:]
-            shown[width] = [[((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF, p >> 24)
-                             for p in pixels[row * width:(row + 1) * width]] for row in range(height)]
+        shown = self.session.window_icons(program.window)
         self.assertTrue(shown, "the window has an icon")
         for size, rows in shown.items():
             with self.subTest(size=size):

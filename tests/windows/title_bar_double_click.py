@@ -14,11 +14,16 @@ import sys
 
 from winsession import WineSession, wait_until
 
-# xdotool's own double click: no time between press and release, 80 ms between the clicks.
-QUICK = ("click", "--repeat", 2, "--delay", 80, 1)
-# A person's: the button held 250 ms each time, 100 ms between the clicks.
-PACED = ("mousedown", 1, "sleep", 0.25, "mouseup", 1, "sleep", 0.1, "mousedown", 1, "sleep", 0.25, "mouseup", 1)
+# Seconds the button is held each time and between the two clicks: a machine's double click, with no time
+# between press and release, and a person's.
+QUICK = (0.0, 0.08)
+PACED = (0.25, 0.1)
 ATTEMPTS = 3
+
+
+def double_click(session, x, y, pace):
+    hold, gap = pace
+    session.click(x, y, count=2, gap=gap, hold=hold)
 
 
 def main():
@@ -33,12 +38,12 @@ def main():
             wait_until(lambda: session.active_window() == window, f"the window {title!r} to become active")
             x, y, width, _ = session.client_geometry(window)
             allowed = session.property_text(window, "_NET_WM_ALLOWED_ACTIONS") or ""
-            hints = " ".join(session.run(["xprop", "-id", str(window), "WM_NORMAL_HINTS"]).stdout.split())
+            hints = f"minimum size {session.minimum_size(window)}, maximum size {session.maximum_size(window)}"
             print(f"{frame} frame: the window manager may maximise it: {'MAXIMIZE_HORZ' in allowed}; {hints}")
             for name, clicks in (("quick", QUICK), ("paced", PACED)):
                 for _ in range(ATTEMPTS):
                     seen = len(session.log(log))
-                    session.xdotool("mousemove", x + width // 3, y + 10, *clicks)
+                    double_click(session, x + width // 3, y + 10, clicks)
                     session.park_pointer()
                     maximised = False
                     try:
@@ -49,7 +54,7 @@ def main():
                     messages = ", ".join(session.log(log)[seen:].split("\n")).strip(", ")
                     print(f"{frame} frame, {name} double click: maximised={maximised}; messages: {messages}")
                     if maximised:
-                        session.xdotool("mousemove", x + width // 3, 10, *PACED)
+                        double_click(session, x + width // 3, 10, PACED)
                         wait_until(lambda: session.client_geometry(window)[2] == width, "restored")
 
 

@@ -1,6 +1,6 @@
 """The Windows program under Wine, in the end-to-end tests' private X session.
 
-The X session (Xvfb + openbox, real input through xdotool, screenshots) is the project's one X session helper; this
+The X session (Xvfb + openbox, real input through XTEST, screenshots) is the project's one X session helper; this
 module adds Wine: a private prefix, set up once, in which Windows itself draws each window's frame, and the
 program started in it. The window system's own view of the main window (styles, rectangles, the hit test,
 the system menu) comes from `framestate.exe`, a small Win32 program started beside it. Openbox leaves
@@ -141,7 +141,7 @@ class WineSession(XSession):
         with open(path, "w", encoding="utf-8") as out:
             out.write(text)
         # Openbox names its theme on the root window each time it has read its settings.
-        self.run(["xprop", "-root", "-remove", "_OB_THEME"])
+        self._connection().delete_property(self.root_window, "_OB_THEME")
         self.run(["openbox", "--reconfigure"])
         wait_until(lambda: self.property_text(self.root_window, "_OB_THEME"), "openbox to read its settings again")
 
@@ -240,39 +240,24 @@ class WineProgram(Program):
 
 
 class ConfigureWatcher:
-    """Records every size an X window takes, also one held only for a moment, which polling could miss.
-    Runs `xev` on the window; a context manager."""
-
-    _SYNC_PROPERTY = "_VZ_E2E_SYNC"
+    """Records every size an X window takes, also one held only for a moment, which polling could miss,
+    through a connection of its own; a context manager."""
 
     def __init__(self, session, window):
-        self.session = session
-        self.log = os.path.join(session.tmpdir, f"configure-{time.monotonic_ns()}.log")
-        self.process = session.spawn(["xev", "-id", str(window), "-event", "structure", "-event", "property"],
-                                     log=os.path.basename(self.log))
-        # xev is listening once a change of a property of the window shows up in its log.
         self._window = window
-        wait_until(self._synced, "the configure watcher to listen")
-
-    def _synced(self):
-        self.session.run(["xprop", "-id", str(self._window), "-f", self._SYNC_PROPERTY, "32c", "-set",
-                          self._SYNC_PROPERTY, str(time.monotonic_ns() % 1000)])
-        with open(self.log, encoding="utf-8", errors="replace") as out:
-            return self._SYNC_PROPERTY in out.read()
+        self._sizes = []
+        self._connection = session.new_connection()
+        self._connection.watch_structure(window)
 
     def sizes(self):
-        with open(self.log, encoding="utf-8", errors="replace") as out:
-            text = out.read()
-        return [(int(w), int(h)) for w, h in re.findall(r"ConfigureNotify event.*?width (\d+), height (\d+)",
-                                                         text, re.S)]
+        self._sizes += self._connection.sizes(self._window)
+        return list(self._sizes)
 
     def __enter__(self):
         return self
 
     def __exit__(self, *_exc):
-        if self.process.poll() is None:
-            self.process.terminate()
-            self.process.wait()
+        self._connection.close()
         return False
 
 
@@ -281,15 +266,11 @@ class PopupWatcher(MapWatcher):
 
     def open(self):
         """Ids of the pop-ups mapped since the watcher started and not unmapped since."""
-        with open(self.log, encoding="utf-8", errors="replace") as out:
-            text = out.read()
-        events = re.findall(r"(MapNotify|UnmapNotify) event.*?\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+)"
-                            r"(, override YES)?", text)
         shown = []
-        for kind, window, override in events:
-            if kind == "MapNotify" and override:
+        for kind, window, override in self.changes():
+            if kind == "map" and override:
                 shown.append(window)
-            elif kind == "UnmapNotify" and window in shown:
+            elif kind == "unmap" and window in shown:
                 shown.remove(window)
         return shown
 
@@ -313,10 +294,9 @@ class WineTestCase(xsession.SessionTestCase):
         x, y, width, height = session.client_geometry(box)
         point = (x + int(width * TEXT_POINT[0]), y + int(height * TEXT_POINT[1]))
         copied = []
-        # An empty clipboard first, so an earlier box's text cannot pass for this one's: xclip owns the
+        # An empty clipboard first, so an earlier box's text cannot pass for this one's: the test owns the
         # clipboard until the box's Copy takes it over.
-        blank = session.spawn(["xclip", "-quiet", "-selection", "clipboard", "-i", "/dev/null"],
-                              log=f"xclip-{time.monotonic_ns()}.log")
+        session.clear_clipboard()
 
         def choose_from_context_menu(keys):
             # Keys go to the menu only once it is open; the next step waits until it has closed.
@@ -329,16 +309,11 @@ class WineTestCase(xsession.SessionTestCase):
         def copy_once():
             choose_from_context_menu(("Up", "Return"))      # the last entry: Select All
             choose_from_context_menu(("Down", "Return"))    # the first entry: Copy
-            result = session.run(["xclip", "-o", "-selection", "clipboard"], check=False)
-            copied[:] = [result.stdout] if result.returncode == 0 and result.stdout else []
+            text = session.clipboard_text()
+            copied[:] = [text] if text else []
             return copied
 
-        try:
-            wait_until(copy_once, "the box's text on the clipboard")
-        finally:
-            if blank.poll() is None:
-                blank.terminate()
-                blank.wait()
+        wait_until(copy_once, "the box's text on the clipboard")
         session.park_pointer()
         return copied[0].replace("\r\n", "\n").split("\n")
 

@@ -3,7 +3,7 @@
 One session is: Xvfb on a display number the server picks itself (-displayfd), no TCP, reachable only with
 a private cookie; optionally a private D-Bus session bus and the accessibility bus, as a desktop starts
 them; a window manager chosen by the caller (openbox unless told otherwise); then the executable under
-test. The tests drive it with real input through XTEST (xdotool) and read what a user would see: the
+test. The tests drive it with real input through XTEST and read what a user would see: the
 managed windows, their properties and the pixels on the screen. Everything started here dies with the
 test, also when the test fails or is killed: each child runs in its own process group, is stopped by its
 group id, and has the kernel kill it if the test process dies (a ctest timeout sends SIGKILL).
@@ -13,13 +13,14 @@ unset; the sanitizer pass sets it larger). Waits poll and end as soon as their c
 factor costs time only when something is wrong.
 
 One module per concern: timing (deadlines and waits), session (processes and the X server),
-windowmanagers (the table of window managers), xconnection (the one connection to the X server, through
-Debian's python3-xlib), properties (what the server tells about windows), input (real input through XTEST
-with xdotool), pictures (pixels and screenshots), program (the program under test), layout (the window's
-places, from windowdesign) and testcase (running a script). The web page's tests need no X server: browser
-starts Debian's headless Chromium for them, with the same clean-up (run them with
-`python3 -m xsession.browser <driver> ...`). Besides Xvfb, the window manager and the buses,
-the tools used are xdotool for input and xev for watching windows being mapped.
+windowmanagers (the table of window managers), xconnection (the one way to the X server, through Debian's
+python3-xlib: properties, pixels, input, the clipboard, and the events a watcher hears on a connection of
+its own), properties (what the server tells about windows), input (real input through XTEST), pictures
+(pixels and screenshots), program (the program under test), layout (the window's places, from
+windowdesign) and testcase (running a script). The web page's tests need no X server: browser starts
+Debian's headless Chromium for them, with the same clean-up (run them with
+`python3 -m xsession.browser <driver> ...`). Besides Xvfb, the window manager and the buses, no X tool is
+run.
 
 CTest puts this folder on PYTHONPATH and runs the scripts with Debian's /usr/bin/python3 (which has
 python3-xlib); to run a script by hand, do the same, e.g.

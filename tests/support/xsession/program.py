@@ -1,8 +1,6 @@
 """The program under test in a session, found by its process id, and what a test asks of it: its windows,
 its pixels on the screen, and that it has taken in the input sent so far."""
 
-import os
-import re
 import subprocess
 import time
 
@@ -161,53 +159,25 @@ class Program:
 
 class MapWatcher:
     """Records every top-level window the X server maps, also one shown only for a moment, which polling
-    the window list could miss. Runs `xev` on the root window; a context manager."""
-
-    _SYNC_PROPERTY = "_VZ_E2E_SYNC"
+    the window list could miss: a connection of its own hears of every change among the root window's
+    children. A context manager."""
 
     def __init__(self, session):
-        self.session = session
-        self._marks = 0
-        self.log = os.path.join(session.tmpdir, f"maps-{time.monotonic_ns()}.log")
-        self.process = session.spawn(["xev", "-root", "-event", "substructure", "-event", "property"],
-                                      log=os.path.basename(self.log))
-        # xev is listening once a change of a root property shows up in its log.
-        wait_until(self._synced, "the map watcher to listen")
+        self._connection = session.new_connection()
+        self._changes = []
 
-    def _mark(self):
-        """Changes a root property of a name of its own and returns that name: xev logs the change once."""
-        self._marks += 1
-        name = f"{self._SYNC_PROPERTY}_{self._marks}"
-        self.session._connection().set_property(self.session.root_window, name, [1])
-        return name
-
-    def _logged(self, name):
-        return f"({name})" in self._text()
-
-    def _synced(self):
-        return self._logged(self._mark())
-
-    def _text(self):
-        with open(self.log, encoding="utf-8", errors="replace") as out:
-            return out.read()
-
-    def _caught_up(self):
-        """Returns once xev has logged every event the server sent it so far: it logs events in order,
-        so once the property change made now shows up, everything before it is in the log."""
-        name = self._mark()
-        wait_until(lambda: self._logged(name), "the map watcher to catch up")
+    def changes(self):
+        """("map" or "unmap", window, override-redirect) for every change so far, in order."""
+        self._changes += self._connection.child_changes()
+        return list(self._changes)
 
     def mapped(self):
         """Ids of the top-level windows mapped so far, window-manager frames included (not pop-ups)."""
-        self._caught_up()
-        # Each event is a paragraph; the second line names the mapped window.
-        found = re.findall(r"MapNotify event.*?\n\s+event 0x[0-9a-f]+, window (0x[0-9a-f]+), override NO",
-                           self._text())
-        return [int(window, 16) for window in found]
+        return [window for kind, window, override in self.changes() if kind == "map" and not override]
 
     def __enter__(self):
         return self
 
     def __exit__(self, *_exc):
-        stop_process(self.process)
+        self._connection.close()
         return False

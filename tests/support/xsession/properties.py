@@ -40,6 +40,21 @@ class WindowProperties:
         found = self.property_values(window, name)
         return found[1] if found and not isinstance(found[1], str) else []
 
+    def window_icons(self, window):
+        """The images of the window's _NET_WM_ICON (width, height, then ARGB rows, image after image) as
+        {width: rows of (r, g, b, a)}; {} when it has none."""
+        numbers = self._numbers(window, "_NET_WM_ICON")
+        icons = {}
+        while len(numbers) >= 2:
+            width, height = numbers[0], numbers[1]
+            pixels = numbers[2:2 + width * height]
+            if len(pixels) != width * height:
+                raise E2EError(f"_NET_WM_ICON is cut short in its {width}x{height} image")
+            icons[width] = [[((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF, (argb >> 24) & 0xFF)
+                             for argb in pixels[row * width:(row + 1) * width]] for row in range(height)]
+            numbers = numbers[2 + width * height:]
+        return icons
+
     def managed_windows(self):
         """The top-level windows the window manager manages, as ids."""
         return self._numbers(self.root_window, "_NET_CLIENT_LIST")

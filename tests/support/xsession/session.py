@@ -156,6 +156,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
     window_manager: a key of WINDOW_MANAGERS, or None for the one VZ_TEST_WINDOW_MANAGER names (openbox
     when unset). session_bus: start a private D-Bus session bus. accessibility: also start the
     accessibility bus with accessibility switched on, as with a screen reader running (implies the bus).
+    key_repeat: (delay in milliseconds, presses a second) of the keyboard's repeat, else the server's own.
     """
 
     # Prefix of the session folder, which holds the cookie and every process's log.
@@ -170,7 +171,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
     BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
     def __init__(self, window_manager=None, session_bus=False, accessibility=False,
-                 screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+                 screen=(SCREEN_WIDTH, SCREEN_HEIGHT), key_repeat=None):
         self.window_manager = window_manager or chosen_window_manager()
         if self.window_manager not in WINDOW_MANAGERS:
             raise E2EError(f"unknown window manager {self.window_manager!r}; known: "
@@ -179,6 +180,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         self.accessibility = accessibility
         self.session_bus = session_bus or accessibility or wm.needs_session_bus
         self.screen = tuple(screen)
+        self.key_repeat = key_repeat
         self.tmpdir = None
         self.env = None
         self.display = None
@@ -194,12 +196,16 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         os.mkdir(runtime, 0o700)
 
         width, height = self.screen
-        # -noreset: the server would otherwise reset whenever its last client leaves (a short-lived xprop,
+        # -noreset: the server would otherwise reset whenever its last client leaves (a short-lived client,
         # a bus launcher once it has published its bus) and refuse a client arriving meanwhile, such as
         # the window manager, which then fails to open the display.
+        repeat = []
+        if self.key_repeat:
+            delay_ms, rate = self.key_repeat
+            repeat = ["-ardelay", str(delay_ms), "-arinterval", str(round(1000 / rate))]
         number = self._first_line(["Xvfb", "-displayfd", "{fd}", "-nolisten", "tcp", "-noreset",
-                                   "-auth", self._auth, "-screen", "0", f"{width}x{height}x{SCREEN_DEPTH}"],
-                                  "xvfb.log", env=os.environ.copy())
+                                   "-auth", self._auth, "-screen", "0", f"{width}x{height}x{SCREEN_DEPTH}",
+                                   *repeat], "xvfb.log", env=os.environ.copy())
         self.display = f":{int(number)}"
 
         self.env = {key: value for key, value in os.environ.items() if key not in self.LEAKY_VARIABLES}
@@ -380,6 +386,15 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
     def root_window(self):
         return self._connection().root
 
+    def atom(self, name):
+        return self._connection().atom(name)
+
+    def clear_clipboard(self):
+        self._connection().clear_clipboard()
+
+    def clipboard_text(self):
+        return self._connection().clipboard_text(STEP_TIMEOUT)
+
     def ask_window_manager(self, window, message, *data):
         """An EWMH request to the window manager about `window`, such as _NET_WM_MOVERESIZE."""
         self._connection().ask_window_manager(window, message, data)
@@ -388,3 +403,8 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         if self._x is None:
             self._x = XConnection(self.display, self._auth)
         return self._x
+
+    def new_connection(self):
+        """A connection of the caller's own, for a watcher that reads the events it asks for; the caller
+        closes it."""
+        return XConnection(self.display, self._auth)

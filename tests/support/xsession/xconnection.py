@@ -1,6 +1,6 @@
-"""The test's one connection to the X server (Debian's python3-xlib): window properties and geometry, the
-screen's pixels, pings, requests to the window manager and windows of the test's own. Input goes through
-XTEST with xdotool (see input.py), as a user's would."""
+"""The tests' one way to the X server (Debian's python3-xlib): window properties and geometry, the screen's
+pixels, pings, requests to the window manager, windows of the test's own, input through the XTEST
+extension (as a user's, see input.py), and the events a watcher on a connection of its own records."""
 
 import os
 import select
@@ -9,9 +9,10 @@ import threading
 import time
 
 try:
-    from Xlib import X, Xatom
+    from Xlib import XK, X, Xatom, Xutil
     from Xlib import display as xdisplay
     from Xlib import error as xerror
+    from Xlib.ext import xtest
     from Xlib.protocol import event as xevent
 except ImportError as missing:  # pragma: no cover - a set-up fault, reported as one
     raise ImportError(f"{missing}: the X session helper needs python3-xlib (scripts/packages-test.txt)") \
@@ -65,6 +66,7 @@ class XConnection:
         self._atoms = {}
         self._atom_names = {}
         self._token = 0
+        self._clipboard = None
         # Answers to pings are sent to the root window for its substructure listeners.
         self._root.change_attributes(event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
         self._display.sync()
@@ -107,6 +109,10 @@ class XConnection:
         self._window(window).change_property(self.atom(name), Xatom.CARDINAL, 32, list(values))
         self._display.sync()
 
+    def delete_property(self, window, name):
+        self._window(window).delete_property(self.atom(name))
+        self._display.sync()
+
     def geometry(self, window):
         """(x, y, width, height) of a window on the screen, the corner outside its border (as xwininfo's
         absolute upper-left corner), or None when it has gone."""
@@ -136,8 +142,7 @@ class XConnection:
     # --- synchronising --------------------------------------------------------------------------------
 
     def round_trip(self):
-        """Returns once the X server has handled every request sent before, input injected by xdotool
-        included."""
+        """Returns once the X server has handled every request sent before, input included."""
         self._display.sync()
 
     def ping(self, window, timeout):
@@ -176,10 +181,14 @@ class XConnection:
         self._root.send_event(request, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
         self._display.sync()
 
-    def map_window(self, title):
-        """Creates and maps a small top-level window of the test's own; returns its id."""
-        window = self._root.create_window(0, 0, 64, 64, 0, self._screen.root_depth)
+    def map_window(self, title, hear_keys=False):
+        """Creates and maps a small top-level window of the test's own; returns its id. With `hear_keys`,
+        it takes the keyboard focus when given and reports the keys it gets to this connection."""
+        mask = X.KeyPressMask | X.KeyReleaseMask if hear_keys else 0
+        window = self._root.create_window(0, 0, 64, 64, 0, self._screen.root_depth, event_mask=mask)
         window.set_wm_name(title)
+        if hear_keys:
+            window.set_wm_hints(flags=Xutil.InputHint, input=1)
         window.map()
         self._display.sync()
         return window.id
@@ -187,6 +196,127 @@ class XConnection:
     def destroy_window(self, window):
         self._window(window).destroy()
         self._display.sync()
+
+    # --- input, through XTEST: the server takes it as the keyboard's and the pointer's own ------------
+
+    def keycode(self, keysym):
+        """The key that gives `keysym`, and whether Shift must be held for it; fails for a keysym that no
+        key of the server's keyboard map gives."""
+        code = self._display.keysym_to_keycode(keysym)
+        if not code:
+            raise E2EError(f"no key of the X server's keyboard gives the keysym 0x{keysym:x}")
+        return code, self._display.keycode_to_keysym(code, 0) != keysym
+
+    @staticmethod
+    def keysym(name):
+        """The keysym of an X key name ("Return", "KP_Enter", "a", "F4"), or of one typed character."""
+        keysym = XK.string_to_keysym(name)
+        if keysym == X.NoSymbol and len(name) == 1 and ord(name) < 0x100:
+            keysym = ord(name)  # Latin-1 characters are their own keysyms
+        if keysym == X.NoSymbol:
+            raise E2EError(f"{name!r} names no X key")
+        return keysym
+
+    def fake_key(self, keycode, down):
+        xtest.fake_input(self._display, X.KeyPress if down else X.KeyRelease, keycode)
+        self._display.sync()
+
+    def fake_button(self, button, down):
+        xtest.fake_input(self._display, X.ButtonPress if down else X.ButtonRelease, button)
+        self._display.sync()
+
+    def fake_motion(self, x, y):
+        xtest.fake_input(self._display, X.MotionNotify, x=x, y=y)
+        self._display.sync()
+
+    def pointer_free(self):
+        """True when no client holds the pointer: a grab of the test's own, let go at once, succeeds."""
+        status = self._root.grab_pointer(False, 0, X.GrabModeAsync, X.GrabModeAsync, X.NONE, X.NONE,
+                                         X.CurrentTime)
+        if status != X.GrabSuccess:
+            return False
+        self._display.ungrab_pointer(X.CurrentTime)
+        self._display.sync()
+        return True
+
+    def focus(self, window):
+        """Gives the keyboard focus to `window` straight through the server, past the window manager."""
+        self._display.set_input_focus(window, X.RevertToParent, X.CurrentTime)
+        self._display.sync()
+
+    # --- the clipboard ----------------------------------------------------------------------------------
+
+    def _clipboard_window(self):
+        if self._clipboard is None:
+            self._clipboard = self._root.create_window(0, 0, 1, 1, 0, self._screen.root_depth)
+        return self._clipboard
+
+    def clear_clipboard(self):
+        """Takes the clipboard with nothing on it: what it held before is gone, and the next program that
+        copies takes it over."""
+        self._clipboard_window().set_selection_owner(self.atom("CLIPBOARD"), X.CurrentTime)
+        self._display.sync()
+
+    def clipboard_text(self, timeout):
+        """The text on the clipboard ("" when it holds none, or still nothing after clear_clipboard), as
+        its owner hands it over within `timeout` seconds."""
+        clipboard = self.atom("CLIPBOARD")
+        owner = self._display.get_selection_owner(clipboard)
+        window = self._clipboard_window()
+        if getattr(owner, "id", owner) in (X.NONE, window.id):
+            return ""
+        target = self.atom("_VZ_CLIPBOARD")
+        window.convert_selection(clipboard, self.atom("UTF8_STRING"), target, X.CurrentTime)
+        self._display.flush()
+        deadline = time.monotonic() + timeout
+        while True:
+            while self._display.pending_events():
+                event = self._display.next_event()
+                if event.type == X.SelectionNotify and event.requestor.id == window.id:
+                    if event.property == X.NONE:
+                        return ""
+                    found = window.get_full_property(target, X.AnyPropertyType)
+                    window.delete_property(target)
+                    value = found.value if found else b""
+                    return (value.encode("latin-1") if isinstance(value, str) else bytes(value)).decode(
+                        "utf-8", errors="replace")
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise E2EError(f"the clipboard's owner did not hand over its text within {timeout:.0f} s")
+            select.select([self._display.fileno()], [], [], left)
+
+    # --- events, for a connection that watches --------------------------------------------------------
+
+    def watch_structure(self, window):
+        """Has the server report the changes of `window` itself (its sizes, its mapping) here. The root
+        window's children are watched from the start."""
+        self._window(window).change_attributes(event_mask=X.StructureNotifyMask)
+        self._display.sync()
+
+    def _events(self):
+        """The events the server sent here since the last call, up to every one it sent before it handled
+        this call's round trip."""
+        self._display.sync()
+        found = []
+        while self._display.pending_events():
+            found.append(self._display.next_event())
+        return found
+
+    def child_changes(self):
+        """("map" or "unmap", window, override-redirect) for each child of the root window mapped or
+        unmapped since the last call."""
+        kinds = {X.MapNotify: "map", X.UnmapNotify: "unmap"}
+        return [(kinds[event.type], event.window.id, bool(getattr(event, "override", False)))
+                for event in self._events() if event.type in kinds and event.event.id == self.root]
+
+    def sizes(self, window):
+        """Each size `window` took since the last call (see watch_structure)."""
+        return [(event.width, event.height) for event in self._events()
+                if event.type == X.ConfigureNotify and event.window.id == window]
+
+    def key_presses(self, window):
+        """The keycode of each key press `window` got since the last call (see map_window)."""
+        return [event.detail for event in self._events() if event.type == X.KeyPress and event.window.id == window]
 
     # --- pixels ---------------------------------------------------------------------------------------
 
