@@ -75,17 +75,21 @@ normal_tests() {
 # The Windows program cross-built with MinGW-w64 and run under Wine: its resources, its window and commits
 # driven by real input, its error box and exit codes, and its installer.
 windows_pass() {
-    VZ_BUILD_JOBS=1 "$top/scripts/test-windows.sh" --build-only || return
-    "$top/scripts/test-windows.sh" --tests-only
+    local status=0
+    VZ_BUILD_JOBS=1 "$top/scripts/test-windows.sh" --build-only &&
+        "$top/scripts/test-windows.sh" --tests-only || status=$?
+    # When it ended, for its line in the report: the script waits for it only after the sanitizer tests.
+    date +%s >"$logs/windows.ended"
+    return $status
 }
 
-export top
+export top logs
 export -f windows_pass
 "$top/scripts/install-deps.sh" test windows
 rm -rf "$logs"
 mkdir -p "$logs"
 
-windows_start=$SECONDS
+windows_start=$(date +%s)
 background windows bash -c windows_pass
 windows=$last_background
 
@@ -116,7 +120,9 @@ fi
 status=0
 wait "$windows" || status=$?
 cat "$logs/windows.log"
-noted "windows: build and tests (beside)" "$windows_start" $status
+# Its own time, from its start to its end, counted in the script's seconds.
+windows_seconds=$(($(cat "$logs/windows.ended" 2>/dev/null || date +%s) - windows_start))
+noted "windows: build and tests (beside)" $((SECONDS - windows_seconds)) $status
 
 # The program as a web page, built with Qt for WebAssembly and driven in Debian's headless Chromium with
 # real mouse and key events (tests/web). Its link for the nested event loop of the modal box takes minutes.
