@@ -1,6 +1,5 @@
-"""What the frame tests share: where the frame stands, a window fresh at its designed place, a drag of the
-frame with the pointer, and the window manager's keyboard resize, as the Resize entry of a window menu
-starts it."""
+"""What the frame tests share: where the frame stands, a window fresh at its designed place, and the window
+manager's keyboard resize, as the Resize entry of a window menu starts it."""
 
 import time
 
@@ -38,28 +37,6 @@ class FrameTestCase(SessionTestCase):
         program = self.start_program()
         self.wait_for_startup_picture(program)
         return program
-
-    @staticmethod
-    def drag(session, start, pull, steps, button=1, modifier=None, step_pause=0.0, hold=0.0):
-        """Presses `button` at `start` (with `modifier` held), moves `steps` steps of `pull` pixels, pausing
-        `step_pause` before each, rests `hold` seconds and lets go."""
-        x, y = start
-        if modifier:
-            session.key_down(modifier)
-        try:
-            session.move_pointer(x, y)
-            session.button_down(button)
-            try:
-                for step in range(1, steps + 1):
-                    time.sleep(step_pause)
-                    session.move_pointer(x + pull[0] * step, y + pull[1] * step)
-                time.sleep(hold)
-            finally:
-                session.button_up(button)
-        finally:
-            if modifier:
-                session.key_up(modifier)
-        session.park_pointer()
 
     @staticmethod
     def resize_by_keyboard(program, keys, typing_pause=0.0):

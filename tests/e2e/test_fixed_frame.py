@@ -47,8 +47,8 @@ class FixedFrameTest(FrameTestCase):
                     self.resize_by_keyboard(program, ("Right", "Down"))
                 else:
                     start, direction, button, modifier = grips()[name]
-                    self.drag(session, start, (direction[0] * STEP[0], direction[1] * STEP[1]), DRAG_STEPS,
-                              button, modifier)
+                    session.drag(start, (direction[0] * STEP[0], direction[1] * STEP[1]), DRAG_STEPS, button,
+                                 modifier)
                 program.settle()
                 print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
                       flush=True)

@@ -46,8 +46,8 @@ class ResizePaceTest(FrameTestCase):
                 else:
                     start, direction = self.grips(program)[name]
                     # The hand rests before it lets go; the window manager's resize goes on meanwhile.
-                    self.drag(session, start, (direction[0] * DRAG_STEP, direction[1] * DRAG_STEP), DRAG_STEPS,
-                              step_pause=HAND_STEP_PAUSE, hold=HOLD_BEFORE_RELEASE)
+                    session.drag(start, (direction[0] * DRAG_STEP, direction[1] * DRAG_STEP), DRAG_STEPS,
+                                 step_pause=HAND_STEP_PAUSE, hold=HOLD_BEFORE_RELEASE)
                 ended = time.monotonic()
                 print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
                       flush=True)

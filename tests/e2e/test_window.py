@@ -11,6 +11,9 @@ DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
 INVISIBLE_FRAME_BORDERS = {"metacity-composite", "mutter"}
 # Far right and bottom of a maximised client area, beyond the designed client size.
 BEYOND_DESIGN = ((1100, 100), (1300, 480), (500, 700))
+# The corner drag: five steps of this many pixels right and down.
+CORNER_PULL_STEPS = 5
+CORNER_PULL = (16, 8)
 
 
 class WindowTest(SessionTestCase):
@@ -98,12 +101,7 @@ class WindowTest(SessionTestCase):
         x, y, width, height = session.client_geometry(program.window)
         _, right, _, bottom = session.frame_extents(program.window)
         grip_x, grip_y = x + width + right - 2, y + height + bottom - 2
-        session.move_pointer(grip_x, grip_y)
-        session.button_down()
-        for step in range(1, 6):
-            session.move_pointer(grip_x + 16 * step, grip_y + 8 * step)
-        session.button_up()
-        session.park_pointer()
+        session.drag((grip_x, grip_y), CORNER_PULL, CORNER_PULL_STEPS)
         wait_until(lambda: session.client_geometry(program.window)[2:] == DESIGNED_CLIENT,
                    f"the client size to go back to {DESIGNED_CLIENT} after the drag")
         holds_for(lambda: session.client_geometry(program.window)[2:], DESIGNED_CLIENT,

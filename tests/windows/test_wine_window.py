@@ -69,20 +69,16 @@ class WindowTest(WineTestCase):
         outer_x, outer_y, outer_width, outer_height = program.frame_state().rect("outer")
         grips = {"right edge": (outer_x + outer_width - 2, outer_y + outer_height // 2),
                  "bottom-right corner": (outer_x + outer_width - 2, outer_y + outer_height - 2)}
+
+        def keeps_its_size(when):
+            holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
+                      f"the window's size {when}")
+
         for grip, (x, y) in grips.items():
             with self.subTest(grip=grip), ConfigureWatcher(session, program.window) as sizes:
-                session.move_pointer(x, y)
-                session.button_down()
-                try:
-                    for step in range(1, DRAG_STEPS + 1):
-                        session.move_pointer(x + DRAG_STEP[0] * step, y + DRAG_STEP[1] * step)
-                    holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
-                              "the window's size while the edge is dragged")
-                finally:
-                    session.button_up()
-                    session.park_pointer()
-                holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
-                          "the window's size after the drag")
+                session.drag((x, y), DRAG_STEP, DRAG_STEPS,
+                             while_held=lambda: keeps_its_size("while the edge is dragged"))
+                keeps_its_size("after the drag")
                 other = [size for size in sizes.sizes() if size != (outer_width, outer_height)]
                 self.assertEqual(other, [], "sizes the window took during the drag")
         self.assertEqual(program.frame_state().rect("outer"), (outer_x, outer_y, outer_width, outer_height))

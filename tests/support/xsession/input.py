@@ -99,6 +99,30 @@ class Input:
             connection.fake_button(button, False)
         self._wait_pointer_free()
 
+    def drag(self, start, pull, steps, button=1, modifier=None, step_pause=0.0, hold=0.0, while_held=None):
+        """Presses `button` at `start` (with `modifier` held), moves `steps` steps of `pull` pixels, pausing
+        `step_pause` before each, rests `hold` seconds, calls `while_held()` if given, lets go and parks the
+        pointer."""
+        x, y = start
+        if modifier:
+            self.key_down(modifier)
+        try:
+            self.move_pointer(x, y)
+            self.button_down(button)
+            try:
+                for step in range(1, steps + 1):
+                    time.sleep(step_pause)
+                    self.move_pointer(x + pull[0] * step, y + pull[1] * step)
+                time.sleep(hold)
+                if while_held is not None:
+                    while_held()
+            finally:
+                self.button_up(button)
+        finally:
+            if modifier:
+                self.key_up(modifier)
+            self.park_pointer()
+
     def focus(self, window):
         """The keyboard focus straight to `window` through the X server, as a window manager that hands
         the focus over itself does."""
