@@ -8,9 +8,10 @@
 # The passes overlap where one waits and another computes. The Windows pass is built with one compile job
 # beside the first pass's build and tests, and its tests then run beside the later steps (they take turns
 # in one Wine prefix, and mostly wait on Wine). With every core the Windows build ended before the first
-# pass's tests, and its tests then made those tests compete for the CPU: the whole took longer. The sanitizer pass is built beside the first pass's tests with one
-# compile job, and with every core once those tests are done. What runs in the background is written to a
-# log in build-test-logs/ and printed whole when it ends, so each step's output stays in one piece.
+# pass's tests, and its tests then made those tests compete for the CPU: the whole took longer. The
+# sanitizer pass is built beside the first pass's tests with one compile job, and with every core once
+# those tests are done. What runs in the background is written to a log in build-test-logs/ and printed
+# whole when it ends, so each step's output stays in one piece.
 # At the end it prints how long each pass's build and tests took.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

@@ -9,7 +9,7 @@ import subprocess
 import tempfile
 
 import windowdesign
-from xsession import STEP_TIMEOUT, Program, SessionTestCase, main, wait_until
+from xsession import STEP_TIMEOUT, Program, SessionTestCase, main
 
 DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
 DESIGNED_CLIENT = windowdesign.CLIENT_SIZE

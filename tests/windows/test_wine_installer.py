@@ -9,7 +9,6 @@ Usage: test_wine_installer.py INSTALLER.exe FRAMESTATE.exe [unittest options]
 import glob
 import os
 import shutil
-import subprocess
 import sys
 import unittest
 
