@@ -22,7 +22,7 @@ from .properties import WindowProperties
 from .timing import (POLL_INTERVAL, PROBE_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, STOP_TIMEOUT, E2EError,
                      wait_until)
 from .windowmanagers import WINDOW_MANAGERS, chosen_window_manager
-from .xconnection import XConnection, local_cookie_entry
+from .xconnection import EmptyClipboard, XConnection, local_cookie_entry
 
 # The screen is large enough for the window at its designed place and for a maximised window to differ
 # clearly from the designed size.
@@ -187,6 +187,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         self._auth = None
         self._processes = []
         self._x = None
+        self._empty_clipboard = None
 
     def _start(self):
         self.tmpdir = tempfile.mkdtemp(prefix=self.FOLDER_PREFIX)
@@ -349,6 +350,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
 
     def close(self):
         # The program first, the X server last; each one only by its own process group.
+        self._close_empty_clipboard()
         if self._x:
             self._x.close()
             self._x = None
@@ -390,10 +392,18 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         return self._connection().atom(name)
 
     def clear_clipboard(self):
-        self._connection().clear_clipboard()
+        """Empties the clipboard: the test holds it, with nothing on it, until a program copies."""
+        self._close_empty_clipboard()
+        self._empty_clipboard = EmptyClipboard(self.new_connection())
+
+    def _close_empty_clipboard(self):
+        if self._empty_clipboard:
+            self._empty_clipboard.close()
+            self._empty_clipboard = None
 
     def clipboard_text(self):
-        return self._connection().clipboard_text(STEP_TIMEOUT)
+        empty = self._empty_clipboard.window if self._empty_clipboard else None
+        return self._connection().clipboard_text(STEP_TIMEOUT, empty)
 
     def ask_window_manager(self, window, message, *data):
         """An EWMH request to the window manager about `window`, such as _NET_WM_MOVERESIZE."""

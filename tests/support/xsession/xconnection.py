@@ -19,7 +19,7 @@ except ImportError as missing:  # pragma: no cover - a set-up fault, reported as
         from None
 
 from .pictures import Image
-from .timing import E2EError
+from .timing import POLL_INTERVAL, E2EError
 
 # Xlib reads the cookie file named by XAUTHORITY while it connects; the test's own environment keeps its
 # value afterwards.
@@ -246,25 +246,46 @@ class XConnection:
 
     # --- the clipboard ----------------------------------------------------------------------------------
 
-    def _clipboard_window(self):
+    def _requestor(self):
+        """The window the clipboard's owner hands its text to."""
         if self._clipboard is None:
             self._clipboard = self._root.create_window(0, 0, 1, 1, 0, self._screen.root_depth)
         return self._clipboard
 
-    def clear_clipboard(self):
-        """Takes the clipboard with nothing on it: what it held before is gone, and the next program that
-        copies takes it over."""
-        self._clipboard_window().set_selection_owner(self.atom("CLIPBOARD"), X.CurrentTime)
+    def take_clipboard(self):
+        """Takes the clipboard over for a window of this connection's own, which holds nothing; returns its
+        id. Whoever asks for the clipboard then waits for this connection to answer (see
+        refuse_selection_requests)."""
+        window = self._root.create_window(0, 0, 1, 1, 0, self._screen.root_depth)
+        window.set_selection_owner(self.atom("CLIPBOARD"), X.CurrentTime)
         self._display.sync()
+        return window.id
 
-    def clipboard_text(self, timeout):
-        """The text on the clipboard ("" when it holds none, or still nothing after clear_clipboard), as
-        its owner hands it over within `timeout` seconds."""
+    def refuse_selection_requests(self, wait):
+        """Answers every request for a selection this connection owns with a refusal (nothing to hand
+        over), waiting up to `wait` seconds for one; False once another client has taken the selection."""
+        if not self._display.pending_events():
+            select.select([self._display.fileno()], [], [], wait)
+        owned = True
+        while self._display.pending_events():
+            event = self._display.next_event()
+            if event.type == X.SelectionRequest:
+                event.requestor.send_event(xevent.SelectionNotify(
+                    time=event.time, requestor=event.requestor, selection=event.selection, target=event.target,
+                    property=X.NONE))
+            elif event.type == X.SelectionClear:
+                owned = False
+        self._display.flush()
+        return owned
+
+    def clipboard_text(self, timeout, empty_owner=None):
+        """The text on the clipboard ("" when it holds none, or when `empty_owner`, a window holding nothing,
+        still owns it), as its owner hands it over within `timeout` seconds."""
         clipboard = self.atom("CLIPBOARD")
         owner = self._display.get_selection_owner(clipboard)
-        window = self._clipboard_window()
-        if getattr(owner, "id", owner) in (X.NONE, window.id):
+        if getattr(owner, "id", owner) in (X.NONE, empty_owner):
             return ""
+        window = self._requestor()
         target = self.atom("_VZ_CLIPBOARD")
         window.convert_selection(clipboard, self.atom("UTF8_STRING"), target, X.CurrentTime)
         self._display.flush()
@@ -347,3 +368,25 @@ class XConnection:
         if self._display is not None:
             self._display.close()
             self._display = None
+
+
+class EmptyClipboard:
+    """The clipboard held with nothing on it by a connection and a thread of their own, which answer every
+    request for it at once, as an owner must: a client that asks (Wine's clipboard, for one) waits for the
+    answer before it goes on. Held until another client copies, or until close()."""
+
+    def __init__(self, connection):
+        self._connection = connection
+        self.window = connection.take_clipboard()
+        self._closing = threading.Event()
+        self._thread = threading.Thread(target=self._answer, name="empty clipboard", daemon=True)
+        self._thread.start()
+
+    def _answer(self):
+        while not self._closing.is_set() and self._connection.refuse_selection_requests(POLL_INTERVAL):
+            pass
+
+    def close(self):
+        self._closing.set()
+        self._thread.join()
+        self._connection.close()
