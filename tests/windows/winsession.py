@@ -190,7 +190,8 @@ class WineProgram(Program):
         self.session = session
         self.frame_state_exe = frame_state_exe
         self.MAIN_TITLE = title
-        self.process = session.spawn(["wine", executable], log=f"program-{time.monotonic_ns()}.log")
+        self.log_name = f"program-{time.monotonic_ns()}.log"
+        self.process = session.spawn(["wine", executable], log=self.log_name)
         self.window = wait_until(self._find_main_window, f"the window {title!r} to be mapped",
                                  WINE_START_TIMEOUT)
         wait_until(lambda: session.active_window() == self.window, "the main window to become active")
