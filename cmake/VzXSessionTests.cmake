@@ -13,14 +13,6 @@ if(NOT VZ_SESSION_PYTHON)
     find_program(VZ_SESSION_PYTHON NAMES python3 REQUIRED)
 endif()
 
-# Their deadlines grow with the factor VZ_TEST_TIME_SCALE in the environment (1 when unset); their
-# CTest time limits grow with the factor the build was configured with (cmake/VzTesting.cmake).
-# <out> = <seconds> times the factor, rounded up: the time limit of one X session test.
-function(vz_scaled_timeout out seconds)
-    vz_scaled_seconds(scaled ${seconds})
-    set(${out} ${scaled} PARENT_SCOPE)
-endfunction()
-
 # vz_add_x_session_test(NAME <name> SCRIPT <script.py> [ARGS <arg>...] LABELS <label>...
 #                       [WINDOW_MANAGER <key>] [TIMEOUT <seconds>] [ENVIRONMENT <var=value>...]
 #                       [RESOURCE_LOCK <resource>...] [RUN_SERIAL] [FIXTURES_REQUIRED <fixture>...]

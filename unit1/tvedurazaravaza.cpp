@@ -51,7 +51,7 @@ void explain(QWidget &control, const QString &text)
 
 } // namespace
 
-TVedurazaravaza::TVedurazaravaza(QWidget *parent) : Form(parent) {}
+TVedurazaravaza::TVedurazaravaza(ErrorDisplay &errors, QWidget *parent) : Form(errors, parent) {}
 
 void TVedurazaravaza::FormCreate(QObject * /*sender*/) {}
 

@@ -17,7 +17,7 @@ public:
     // One cell and one square for each place of the grid.
     static constexpr int kCellCount = vz::kCellCount;
 
-    explicit TVedurazaravaza(QWidget *parent = nullptr);
+    explicit TVedurazaravaza(ErrorDisplay &errors, QWidget *parent = nullptr);
 
     // The creation handler: there is nothing to compute, the layout holds the whole initial state.
     void FormCreate(QObject *sender);

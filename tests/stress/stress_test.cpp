@@ -594,7 +594,7 @@ void StressTest::closingWithABadTextShowsNoBox()
     auto *app = Application::instance();
     QVERIFY(app->errorDisplay().shutdownRequested());
     // Nothing commits any more, on any occasion.
-    QVERIFY(!cell->commit());
+    QTest::keyClick(cell, Qt::Key_Return);
     drainEvents();
     QCOMPARE(boxes.count(), 0);
     const Picture after = currentPicture();

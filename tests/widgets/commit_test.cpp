@@ -1,5 +1,6 @@
 // When a value cell commits, what a commit paints, and what a failed commit leaves behind.
 
+#include "recordingpresenter.h"
 #include "windowfixture.h"
 #include "windowdesign.h"
 
@@ -233,7 +234,9 @@ void CommitTest::squarePressCommitsTheFocusedCell()
 
 void CommitTest::everyPressOfADoubleClickCommits()
 {
-    QSignalSpy commits(m_open->cell(1), &EditControl::editingDone);
+    // Each commit of a text that is not a number is one failure shown.
+    RecordingPresenter commits;
+    m_open->cell(1)->setText(kNotANumber);
     // The sequence X11 delivers for a double click: press, release, double click, release.
     ShapeControl *square = m_open->square(40);
     const QPointF at(10, 10);
@@ -355,28 +358,30 @@ void CommitTest::enterThatClosedTheBoxCommitsNothing_data()
 void CommitTest::enterThatClosedTheBoxCommitsNothing()
 {
     QFETCH(int, repeats);
-    // OK is chosen by the press of an Enter; its release, and any repeats while the user holds it, arrive
-    // in the cell afterwards.
+    // Keys as the window system delivers them, to the window that has the keyboard. OK is chosen by the
+    // press of an Enter; its release, and any repeats while the user holds it, arrive in the cell afterwards.
+    QWindow *main = m_open->window()->windowHandle();
     BoxAnswerer boxes(BoxAnswerer::Answer::OkByPress);
     EditControl *cell = m_open->cell(5);
     typeInto(cell, kNotANumber);
-    pressAndReleaseEnter(cell);
+    QTest::keyClick(main, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);
     m_open->reactivate();
     // Held keys repeat as presses only, and X does not mark the ones that reach the cell after the box has
     // closed as repeats; then comes the one release.
     for (int i = 0; i < repeats; ++i)
-        QTest::keyPress(cell, Qt::Key_Return);
-    QTest::keyRelease(cell, Qt::Key_Return);
+        QTest::keyPress(main, Qt::Key_Return);
+    QTest::keyRelease(main, Qt::Key_Return);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(m_open->focusedCell(), cell);
     QCOMPARE(cell->colour(), grey(240));
 
     // The user's next Enter is a press of its own and commits again.
-    pressAndReleaseEnter(cell);
+    QTest::keyPress(main, Qt::Key_Return);
+    QTest::keyRelease(main, Qt::Key_Return);
     QCOMPARE(boxes.count(), 2);
     m_open->reactivate();
-    QTest::keyRelease(cell, Qt::Key_Return);
+    QTest::keyRelease(main, Qt::Key_Return);
 }
 
 void CommitTest::unchangedBadTextFailsAgainOnEveryOccasion()

@@ -1,5 +1,5 @@
-// The edit and shape controls on their own, outside any window built from a layout: what they emit, and
-// how an edit takes the answer of whoever received its editingDone().
+// The edit and shape controls on their own, outside any window built from a layout: what they tell their
+// owner. When a commit happens is the window's business (commit_test.cpp).
 
 #include "windowfixture.h"
 
@@ -9,17 +9,22 @@
 
 namespace {
 
-// What the receivers of editingDone() do with one commit.
-enum class Receivers {
-    None,
-    Accepting,
-    Rejecting,
-    AcceptingAfterARejectedInnerCommit,  // commits again from inside, and that inner commit is rejected
+// One key event as the test sends it to the edit.
+struct KeyStep
+{
+    bool press = true;
+    Qt::Key key = Qt::Key_Return;
+    bool autoRepeat = false;
 };
+
+using KeySteps = QList<KeyStep>;
+
+constexpr KeyStep press(Qt::Key key, bool autoRepeat = false) { return {true, key, autoRepeat}; }
+constexpr KeyStep release(Qt::Key key, bool autoRepeat = false) { return {false, key, autoRepeat}; }
 
 } // namespace
 
-Q_DECLARE_METATYPE(Receivers)
+Q_DECLARE_METATYPE(KeySteps)
 
 class ControlsTest : public QObject
 {
@@ -28,19 +33,16 @@ class ControlsTest : public QObject
 private slots:
     void init();
     void cleanup();
-    void commitTellsWhetherItWasRejected_data();
-    void commitTellsWhetherItWasRejected();
-    void enterSelectsTheTextOnlyWhenDone_data();
-    void enterSelectsTheTextOnlyWhenDone();
+    void keyReleasedOnlyWhenItsPressCameHere_data();
+    void keyReleasedOnlyWhenItsPressCameHere();
+    void enterNeitherTypesNorMovesTheFocus();
+    void focusLeavingTellsWhyAndWhere();
     void shapeEmitsPressedForEveryButton();
 
 private:
-    void receive(Receivers receivers);
-
     std::unique_ptr<QWidget> m_window;
     EditControl *m_edit = nullptr;
-    int m_depth = 0;
-    bool m_innerDone = true;  // what the last commit from inside a receiver returned
+    EditControl *m_other = nullptr;
 };
 
 void ControlsTest::init()
@@ -49,71 +51,90 @@ void ControlsTest::init()
     m_window->resize(200, 100);
     m_edit = new EditControl(m_window.get());
     m_edit->setGeometry(0, 0, 80, 30);
+    m_other = new EditControl(m_window.get());
+    m_other->setGeometry(100, 0, 80, 30);
     m_window->show();
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get(), windowDeadlineMs()));
+    m_edit->setFocus(Qt::TabFocusReason);
 }
 
-void ControlsTest::cleanup()
+void ControlsTest::cleanup() { m_window.reset(); }
+
+void ControlsTest::keyReleasedOnlyWhenItsPressCameHere_data()
 {
-    m_window.reset();
-    m_depth = 0;
-    m_innerDone = true;
+    QTest::addColumn<KeySteps>("steps");
+    QTest::addColumn<QList<int>>("released");
+    QTest::newRow("Enter pressed and released") << KeySteps{press(Qt::Key_Return), release(Qt::Key_Return)}
+                                                << QList<int>{Qt::Key_Return};
+    QTest::newRow("keypad Enter") << KeySteps{press(Qt::Key_Enter), release(Qt::Key_Enter)}
+                                  << QList<int>{Qt::Key_Enter};
+    QTest::newRow("a letter too") << KeySteps{press(Qt::Key_A), release(Qt::Key_A)} << QList<int>{Qt::Key_A};
+    QTest::newRow("released without a press") << KeySteps{release(Qt::Key_Return)} << QList<int>{};
+    QTest::newRow("only a repeat came here") << KeySteps{press(Qt::Key_Return, true), release(Qt::Key_Return)}
+                                             << QList<int>{};
+    QTest::newRow("held: the repeats' releases do not count, the last one does")
+        << KeySteps{press(Qt::Key_Return), release(Qt::Key_Return, true), press(Qt::Key_Return, true),
+                    release(Qt::Key_Return, true), press(Qt::Key_Return, true), release(Qt::Key_Return)}
+        << QList<int>{Qt::Key_Return};
+    QTest::newRow("Return's press does not arm keypad Enter")
+        << KeySteps{press(Qt::Key_Return), release(Qt::Key_Enter), release(Qt::Key_Return)}
+        << QList<int>{Qt::Key_Return};
+    QTest::newRow("each press counts once") << KeySteps{press(Qt::Key_Return), release(Qt::Key_Return),
+                                                        release(Qt::Key_Return)}
+                                            << QList<int>{Qt::Key_Return};
 }
 
-void ControlsTest::commitTellsWhetherItWasRejected_data()
+void ControlsTest::keyReleasedOnlyWhenItsPressCameHere()
 {
-    QTest::addColumn<Receivers>("receivers");
-    QTest::addColumn<bool>("done");
-    QTest::newRow("nobody listens") << Receivers::None << true;
-    QTest::newRow("accepted") << Receivers::Accepting << true;
-    QTest::newRow("rejected") << Receivers::Rejecting << false;
-    QTest::newRow("a rejected inner commit leaves the outer one accepted")
-        << Receivers::AcceptingAfterARejectedInnerCommit << true;
+    QFETCH(KeySteps, steps);
+    QFETCH(QList<int>, released);
+    QSignalSpy spy(m_edit, &EditControl::keyReleased);
+    for (const KeyStep &step : steps)
+        QTest::simulateEvent(m_edit, step.press, step.key, {}, QString(), step.autoRepeat);
+    QList<int> seen;
+    for (const QList<QVariant> &signal : std::as_const(spy))
+        seen.append(signal.first().toInt());
+    QCOMPARE(seen, released);
 }
 
-// Answers each commit of m_edit as `receivers` says.
-void ControlsTest::receive(Receivers receivers)
+void ControlsTest::enterNeitherTypesNorMovesTheFocus()
 {
-    if (receivers == Receivers::None)
-        return;
-    connect(m_edit, &EditControl::editingDone, m_window.get(), [this, receivers] {
-        ++m_depth;
-        if (receivers == Receivers::Rejecting || m_depth == 2)
-            m_edit->rejectEditing();
-        else if (receivers == Receivers::AcceptingAfterARejectedInnerCommit)
-            m_innerDone = m_edit->commit();
-        --m_depth;
-    });
-}
-
-void ControlsTest::commitTellsWhetherItWasRejected()
-{
-    QFETCH(Receivers, receivers);
-    QFETCH(bool, done);
-    receive(receivers);
-    QCOMPARE(m_edit->commit(), done);
-    QCOMPARE(m_innerDone, receivers != Receivers::AcceptingAfterARejectedInnerCommit);
-    // The answer of one commit does not stick to the next.
-    m_innerDone = true;
-    QCOMPARE(m_edit->commit(), done);
-}
-
-void ControlsTest::enterSelectsTheTextOnlyWhenDone_data() { commitTellsWhetherItWasRejected_data(); }
-
-void ControlsTest::enterSelectsTheTextOnlyWhenDone()
-{
-    QFETCH(Receivers, receivers);
-    QFETCH(bool, done);
     typeInto(m_edit, QStringLiteral("123"));
-    m_edit->setSelection(1, 1);
-    receive(receivers);
+    QSignalSpy returnPressed(m_edit, &QLineEdit::returnPressed);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        QTest::keyClick(m_edit, key);
+        QCOMPARE(m_edit->text(), QStringLiteral("123"));
+        QVERIFY(m_edit->hasFocus());
+    }
+    QCOMPARE(returnPressed.count(), 0);
+}
 
-    QSignalSpy committed(m_edit, &EditControl::editingDone);
-    pressAndReleaseEnter(m_edit);
-    QCOMPARE(committed.count(), receivers == Receivers::AcceptingAfterARejectedInnerCommit ? 2 : 1);
-    QCOMPARE(m_edit->selectedText(), done ? QStringLiteral("123") : QStringLiteral("2"));
-    QCOMPARE(m_edit->text(), QStringLiteral("123"));  // Enter never enters the text
+void ControlsTest::focusLeavingTellsWhyAndWhere()
+{
+    QWidget *goesTo = nullptr;
+    connect(m_edit, &EditControl::focusLeaving, this, [&goesTo] { goesTo = QApplication::focusWidget(); });
+    QSignalSpy leaving(m_edit, &EditControl::focusLeaving);
+
+    // To another control: the focus widget is already the one it goes to; the edit is left.
+    QTest::keyClick(m_edit, Qt::Key_Tab);
+    QCOMPARE(leaving.count(), 1);
+    QCOMPARE(leaving.first().first().value<Qt::FocusReason>(), Qt::TabFocusReason);
+    QCOMPARE(goesTo, static_cast<QWidget *>(m_other));
+    QVERIFY(!m_edit->isEntered());
+
+    // Away with the whole window: the edit stays entered, with its selection.
+    m_edit->setFocus(Qt::TabFocusReason);
+    QVERIFY(m_edit->isEntered());
+    QWidget another;
+    another.resize(50, 50);
+    another.show();
+    another.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&another, windowDeadlineMs()));
+    QCOMPARE(leaving.count(), 2);
+    QCOMPARE(leaving.last().first().value<Qt::FocusReason>(), Qt::ActiveWindowFocusReason);
+    QVERIFY(m_edit->isEntered());
+    QCOMPARE(m_edit->selectedText(), m_edit->text());
 }
 
 void ControlsTest::shapeEmitsPressedForEveryButton()

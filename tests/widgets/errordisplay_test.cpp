@@ -4,7 +4,6 @@
 #include "windowfixture.h"
 
 #include "errorbox.h"
-#include "errorguard.h"
 #include "windowdesign.h"
 
 #include <QApplication>
@@ -79,7 +78,7 @@ void ErrorDisplayTest::escapedErrorShowsOneBox()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     BoxAnswerer boxes;
-    const bool ran = guarded([&] { throw std::runtime_error(message.toStdString()); });
+    const bool ran = errorDisplay().guard([&] { throw std::runtime_error(message.toStdString()); });
     QVERIFY(!ran);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.titles().first(), QStringLiteral("errordisplay_test"));
@@ -87,7 +86,7 @@ void ErrorDisplayTest::escapedErrorShowsOneBox()
     QCOMPARE(boxes.texts().first(), shown + kSentences);
 
     // Something thrown that carries no message shows nothing.
-    QVERIFY(!guarded([] { throw 42; }));
+    QVERIFY(!errorDisplay().guard([] { throw 42; }));
     QCOMPARE(boxes.count(), 1);
 }
 
@@ -97,19 +96,19 @@ void ErrorDisplayTest::presenterPutInPlaceShowsTheErrorsInstead()
     BoxAnswerer boxes;
     {
         RecordingPresenter recorded;
-        QVERIFY(!guarded([] { throw std::runtime_error("recorded failure"); }));
+        QVERIFY(!errorDisplay().guard([] { throw std::runtime_error("recorded failure"); }));
         QCOMPARE(recorded.count(), 1);
         QCOMPARE(recorded.titles().first(), ErrorDisplay::title());
         QCOMPARE(recorded.texts().first(), QStringLiteral("recorded failure.") + kSentences);
         QCOMPARE(recorded.parents().first().data(), static_cast<QWidget *>(open.window()));  // over the window
-        QVERIFY(!guarded([] { throw 42; }));  // no message, nothing presented
+        QVERIFY(!errorDisplay().guard([] { throw 42; }));  // no message, nothing presented
         QCOMPARE(recorded.count(), 1);
-        QVERIFY(handlersRunning());
+        QVERIFY(errorDisplay().handlersRunning());
         drainEvents();
         QCOMPARE(boxes.count(), 0);
     }
     // Without a presenter of its own the application shows the box again.
-    QVERIFY(!guarded([] { throw std::runtime_error("boxed failure"); }));
+    QVERIFY(!errorDisplay().guard([] { throw std::runtime_error("boxed failure"); }));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.texts().first(), QStringLiteral("boxed failure.") + kSentences);
 }
@@ -242,9 +241,9 @@ void ErrorDisplayTest::errorWhileABoxIsOpenOpensNoSecond()
     nested.setSingleShot(true);
     connect(&nested, &QTimer::timeout, this, [&] {
         ++nestedRan;
-        displayEscapedError(std::string("second failure"));
+        errorDisplay().show(std::string("second failure"));
     });
-    guarded([&] {
+    errorDisplay().guard([&] {
         nested.start(0);
         // The nested failure comes while this handler's box would open: it must neither open a second box
         // nor end the program.
@@ -253,16 +252,16 @@ void ErrorDisplayTest::errorWhileABoxIsOpenOpensNoSecond()
     QTRY_COMPARE_WITH_TIMEOUT(nestedRan, 1, scaledMs(kUnansweredBoxDeadlineMs));
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.texts().first(), QStringLiteral("first failure.") + kSentences);
-    QVERIFY(handlersRunning());
+    QVERIFY(errorDisplay().handlersRunning());
 }
 
 void ErrorDisplayTest::okLetsTheProgramGoOn()
 {
     OpenWindow open;
     BoxAnswerer boxes;
-    QVERIFY(!guarded([] { throw std::runtime_error("failure"); }));
+    QVERIFY(!errorDisplay().guard([] { throw std::runtime_error("failure"); }));
     QCOMPARE(boxes.count(), 1);
-    QVERIFY(handlersRunning());
+    QVERIFY(errorDisplay().handlersRunning());
     open.reactivate();
     QCOMPARE(open.focusedCell(), open.cell(1));
     QVERIFY(open.window()->isEnabled());

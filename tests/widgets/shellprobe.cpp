@@ -17,6 +17,9 @@ class TMissingLayout : public Form
 {
     Q_OBJECT
 
+public:
+    using Form::Form;
+
 protected:
     Handler resolveHandler(std::string_view) override { return {}; }
 };
@@ -55,7 +58,7 @@ int main(int argc, char *argv[])
             }
             QTest::keyClick(cell, Qt::Key_Return);
             if (answer == BoxAnswerer::Answer::Cancel)
-                cell->commit();  // after Cancel no handler runs: this must not show a second box
+                QTest::keyClick(cell, Qt::Key_Return);  // after Cancel no handler runs: no second box
             else
                 app.mainForm()->close();
         });

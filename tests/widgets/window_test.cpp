@@ -44,6 +44,9 @@ class TNoStoredLayout : public Form
 {
     Q_OBJECT
 
+public:
+    TNoStoredLayout() : Form(errorDisplay()) {}
+
 protected:
     Handler resolveHandler(std::string_view) override { return {}; }
 };
@@ -54,6 +57,7 @@ class TVedurazaravazaWithLayout : public TVedurazaravaza
     Q_OBJECT
 
 public:
+    TVedurazaravazaWithLayout() : TVedurazaravaza(errorDisplay()) {}
     using TVedurazaravaza::resolveHandler;
 };
 

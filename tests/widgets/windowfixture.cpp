@@ -33,6 +33,8 @@ int scaledMs(int ms) { return int(std::ceil(ms * testTimeScale())); }
 
 int windowDeadlineMs() { return scaledMs(kWindowDeadlineMs); }
 
+ErrorDisplay &errorDisplay() { return Application::instance()->errorDisplay(); }
+
 void drainEvents()
 {
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
@@ -73,7 +75,8 @@ void BoxAnswerer::answer(QWidget *box) const
         QTest::keyClick(keys, Qt::Key_Return);
         break;
     case Answer::OkByPress:
-        QTest::keyPress(keys, Qt::Key_Return);
+        // As the window system delivers it: to the box's window, which hands it to the default button.
+        QTest::keyPress(box->windowHandle(), Qt::Key_Return);
         break;
     case Answer::Cancel:
         QTest::keyClick(keys, Qt::Key_Escape);
@@ -86,9 +89,8 @@ char *vz::toString(const Colour &colour)
     return qstrdup(QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')).toUpper().toLatin1());
 }
 
-OpenWindow::OpenWindow() : m_window(std::make_unique<TVedurazaravaza>())
+OpenWindow::OpenWindow() : m_window(std::make_unique<TVedurazaravaza>(errorDisplay()))
 {
-    m_window->setHeldKeys(&Application::instance()->heldKeys());
     m_window->load(true);
     m_window->showAsMain();
     reactivate();

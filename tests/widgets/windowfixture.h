@@ -28,6 +28,9 @@ int scaledMs(int ms);
 // How long a window may take to be exposed or activated before a test gives up, scaled.
 int windowDeadlineMs();
 
+// The running application's one error display.
+ErrorDisplay &errorDisplay();
+
 // Delivers everything already posted, and whatever that posts in turn, so a test can then check that
 // nothing happened, without waiting for a fixed time.
 void drainEvents();
@@ -41,7 +44,7 @@ class BoxAnswerer : public QObject
 public:
     enum class Answer {
         Ok,            // Return pressed and released in the box
-        OkByPress,     // only the press goes to the box; the caller sends the release where it lands
+        OkByPress,     // only the press goes to the box's window; the caller sends the release where it lands
         Cancel,        // Escape
     };
 

@@ -5,7 +5,7 @@
 
 namespace vz {
 
-// The line break of the error box's text: CR LF, as the box has always used.
+// The line break of the error box's text: CR LF, as a Windows message box writes it.
 inline constexpr std::string_view kBoxLineBreak = "\r\n";
 
 // A message as the error box shows it: one full stop appended unless it is empty or already ends in one.

@@ -13,10 +13,7 @@ constexpr char kColourMark = '$';
 constexpr std::size_t kColourDigits = 6;
 constexpr int kHexRadix = 16;
 
-[[noreturn]] void failAt(int line, const std::string &what)
-{
-    throw LayoutError("layout line " + std::to_string(line) + ": " + what);
-}
+[[noreturn]] void failAt(int line, const std::string &what) { throw LayoutError(line, what); }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -103,6 +100,11 @@ std::optional<T> readNumber(std::string_view text, int radix)
 }
 
 } // namespace
+
+LayoutError::LayoutError(int line, const std::string &what)
+    : std::runtime_error("layout line " + std::to_string(line) + ": " + what)
+{
+}
 
 LayoutEntry::LayoutEntry(std::string kind, std::string name, int line)
     : m_kind(std::move(kind)), m_name(std::move(name)), m_line(line)

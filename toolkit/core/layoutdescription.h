@@ -16,6 +16,8 @@ class LayoutError : public std::runtime_error
 {
 public:
     using std::runtime_error::runtime_error;
+    // "layout line <line>: <what>"
+    LayoutError(int line, const std::string &what);
 };
 
 // One entry of a window's stored layout: the window itself or one of its controls.

@@ -2,11 +2,8 @@
 
 #include "controlaccessibility.h"
 #include "platform.h"
-#include "errorguard.h"
 #include "startupenvironment.h"
 #include "windowicon.h"
-
-#include <QWidget>
 
 #include <exception>
 #include <optional>
@@ -40,7 +37,7 @@ void Application::initialize()
 int Application::run(const std::function<void()> &startUp)
 {
     // Start-up runs outside the event loop, so its errors are caught here; the box still shows them.
-    if (!guarded(startUp) || !m_mainForm) {
+    if (!m_errorDisplay.guard(startUp) || !m_mainForm) {
         const int code = m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
         Platform::current().programEnded(code);
         return code;
@@ -60,25 +57,12 @@ void Application::terminate()
 bool Application::notify(QObject *receiver, QEvent *event)
 {
     std::optional<std::string> message;
-    {
-        const HeldKeys::Delivery delivery(m_heldKeys, *event);
-
-        if (event->spontaneous() &&
-            (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
-            if (const auto *widget = qobject_cast<QWidget *>(receiver)) {
-                if (auto *form = qobject_cast<Form *>(widget->window()))
-                    form->noticeWindowSystemInput();
-            }
-        }
-
-        // The last net: the program's handlers catch their own errors, so nothing should arrive here.
-        try {
-            return QApplication::notify(receiver, event);
-        } catch (const std::exception &error) {
-            message = error.what();
-        } catch (...) {
-        }
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &error) {
+        message = error.what();
+    } catch (...) {
     }
-    displayEscapedError(message);
+    m_errorDisplay.show(message);
     return false;
 }

@@ -10,9 +10,9 @@
 #include <memory>
 #include <stdexcept>
 
-// The application object: start-up, the main window, the event loop and its exit code. Every event passes
-// it first, for the held keys (heldkeys.h), for a window that gets input without having been activated,
-// and as the last net for errors, which go to the one error display (errordisplay.h).
+// The application object: start-up, the main window, the event loop and its exit code. It owns the one
+// error display (errordisplay.h), which it hands to the windows it creates, and the held keys (heldkeys.h).
+// Every event passes it first, as the last net for errors.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -45,8 +45,7 @@ public:
     {
         if (m_mainForm)
             throw std::logic_error("the main window exists already");
-        auto form = std::make_unique<T>();
-        form->setHeldKeys(&m_heldKeys);
+        auto form = std::make_unique<T>(m_errorDisplay);
         form->load(m_requireStoredLayout);
         T *created = form.get();
         m_mainForm = std::move(form);
@@ -56,11 +55,11 @@ public:
     Form *mainForm() const { return m_mainForm.get(); }
 
     ErrorDisplay &errorDisplay() { return m_errorDisplay; }
-    const HeldKeys &heldKeys() const { return m_heldKeys; }
 
     // Ends the event loop; nothing is committed or shown any more.
     void terminate();
 
+    // The last net for errors: the program's handlers catch their own, so nothing should arrive here.
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:

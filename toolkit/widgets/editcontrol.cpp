@@ -1,6 +1,5 @@
 #include "editcontrol.h"
 
-#include "heldkeys.h"
 #include "qtcolour.h"
 
 #include <QApplication>
@@ -9,20 +8,6 @@
 #include <QMouseEvent>
 
 #include <limits>
-#include <utility>
-
-namespace {
-
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-// The focus leaves with the whole window (another window activated, minimised, a modal box) or for the
-// edit's own context menu: the edit stays entered and keeps its selection.
-bool leavesWithWindow(Qt::FocusReason reason)
-{
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
-
-} // namespace
 
 EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
 {
@@ -76,50 +61,33 @@ void EditControl::leave()
     updateSelectionColours();
 }
 
-bool EditControl::commit()
+void EditControl::selectWholeText()
 {
-    // A commit from inside a receiver of another one keeps the outer answer apart.
-    const bool outerRejected = std::exchange(m_editingRejected, false);
-    emit editingDone();
-    const bool done = !m_editingRejected;
-    m_editingRejected = outerRejected;
-    return done;
+    selectAll();
+    m_selectOnRelease = false;
 }
-
-bool &EditControl::enterKeyDown(int key) { return key == Qt::Key_Enter ? m_keypadEnterDown : m_returnDown; }
 
 void EditControl::keyPressEvent(QKeyEvent *event)
 {
-    if (!isEnter(event->key())) {
+    if (!event->isAutoRepeat())
+        m_pressedHere.insert(event->key());
+    // Enter neither enters the text nor moves the focus; its release is what counts.
+    if (isEnterKey(event->key()))
+        event->accept();
+    else
         QLineEdit::keyPressEvent(event);
-        return;
-    }
-    // Enter commits on its release; it never enters the text nor moves the focus. Repeats of a held key
-    // are swallowed, so only a press that started here arms the release: not the repeats of an Enter
-    // whose first press closed the error box.
-    const bool repeat = m_heldKeys ? m_heldKeys->isHeldPress(*event) : event->isAutoRepeat();
-    if (!repeat)
-        enterKeyDown(event->key()) = true;
-    event->accept();
 }
 
 void EditControl::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!isEnter(event->key())) {
+    if (isEnterKey(event->key()))
+        event->accept();
+    else
         QLineEdit::keyReleaseEvent(event);
-        return;
-    }
-    event->accept();
-    if (event->isAutoRepeat())
-        return;
-    bool &down = enterKeyDown(event->key());
-    if (!down)
-        return;  // pressed elsewhere, such as in the error box it closed
-    down = false;
-    if (commit()) {
-        selectAll();
-        m_selectOnRelease = false;
-    }
+    // A release that only ends a repeat, or whose press went elsewhere (such as to the error box it
+    // closed), is no key let go here.
+    if (!event->isAutoRepeat() && m_pressedHere.remove(event->key()))
+        emit keyReleased(event->key());
 }
 
 void EditControl::focusInEvent(QFocusEvent *event)
@@ -148,12 +116,9 @@ void EditControl::focusOutEvent(QFocusEvent *event)
     if (!leavesWithWindow(event->reason())) {
         m_entered = false;
         m_selectOnRelease = false;
-        // By now the application's focus widget is the widget being entered.
-        const auto *next = qobject_cast<EditControl *>(QApplication::focusWidget());
-        if (next && next != this && next->window() == window() && window()->isActiveWindow())
-            commit();
     }
-    // Qt's own handling completes, also after a failed commit.
+    emit focusLeaving(event->reason());
+    // Qt's own handling completes, whatever the owner did.
     QLineEdit::focusOutEvent(event);
     updateSelectionColours();
 }

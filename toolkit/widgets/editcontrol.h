@@ -3,15 +3,15 @@
 #include "colour.h"
 
 #include <QLineEdit>
+#include <QSet>
 
-class HeldKeys;
-
-// An edit control: a single-line edit painted in the colour of its background. It emits editingDone() on
-// the occasions its text is committed: an Enter released here whose press came here, and the focus
-// leaving it for another edit control of the same window while the window is active.
+// An edit control: a single-line edit painted in the colour of its background. It tells its owner what the
+// user did with it and decides nothing beyond that: which key was let go here after being pressed here,
+// that the focus is leaving, that it has been entered. Enter neither enters the text nor moves the focus.
 //
 // It is entered while it has the focus, and stays entered while the focus is away with its whole window:
-// an entered edit keeps its selection, which shows only while the window is active.
+// an entered edit keeps its selection, which shows only while the window is active. Entering it selects its
+// whole text; entered by a left press, the text is selected when the button is released.
 class EditControl : public QLineEdit
 {
     Q_OBJECT
@@ -23,22 +23,27 @@ public:
     vz::Colour colour() const;
     void setColour(vz::Colour colour);
 
-    // Tells which key presses are repeats of a held key; without it, only the ones the event marks.
-    void setHeldKeys(const HeldKeys *keys) { m_heldKeys = keys; }
-
     bool isEntered() const { return m_entered; }
     // The owner takes the entered state away when another edit is entered while the window was away.
     void leave();
 
-    // Emits editingDone(). Returns false when a receiver rejected it (see rejectEditing()).
-    bool commit();
-    // Called by a receiver of editingDone() that could not finish its work: the Enter that committed then
-    // leaves the selection as it was.
-    void rejectEditing() { m_editingRejected = true; }
+    // Selects the whole text, as entering the edit does; later left clicks place the caret as usual.
+    void selectWholeText();
+
+    // The main Enter key or the one on the keypad.
+    static bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+    // The focus leaves with the whole window (another window activated, minimised, a modal box) or for the
+    // edit's own context menu, not for another control: the edit stays entered.
+    static bool leavesWithWindow(Qt::FocusReason reason)
+    {
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    }
 
 signals:
-    // The text is committed.
-    void editingDone();
+    // A key was let go here, and its first press (not a repeat of a held key) came here too.
+    void keyReleased(int key);
+    // The focus is leaving for `reason`; the application's focus widget is already the one it goes to.
+    void focusLeaving(Qt::FocusReason reason);
     // The edit has just become entered, before it handles the focus that came with it.
     void entered(Qt::FocusReason reason);
     // The background took a new colour.
@@ -55,13 +60,9 @@ private:
     // Gives the edit the inactive colours that hide a selection while it is entered or holds a selection,
     // and takes them away after.
     void updateSelectionColours();
-    bool &enterKeyDown(int key);
 
-    const HeldKeys *m_heldKeys = nullptr;
+    QSet<int> m_pressedHere;  // keys whose first press came here, not released yet
     bool m_entered = false;
-    bool m_editingRejected = false;
-    bool m_returnDown = false;  // the press of this Enter key came to this edit
-    bool m_keypadEnterDown = false;
     bool m_selectOnRelease = false;  // entered by a left press: the whole text is selected on release
     bool m_hidesInactiveSelection = false;  // carries the inactive colours that hide a selection
 };

@@ -39,6 +39,18 @@ constexpr qsizetype kPieceLength = 1000;
 // Enough characters to fill the first two lines of a piece, however wide the box.
 constexpr qsizetype kSampleLength = 600;
 
+// The paragraphs of `text`, as views of it: what lies between its line breaks, LF or CR LF (whose CR
+// belongs to no paragraph).
+QList<QStringView> paragraphs(const QString &text)
+{
+    QList<QStringView> found = QStringView(text).split(QLatin1Char('\n'));
+    for (QStringView &paragraph : found) {
+        if (paragraph.endsWith(QLatin1Char('\r')))
+            paragraph.chop(1);
+    }
+    return found;
+}
+
 } // namespace
 
 // The message as the box shows it. A long paragraph goes on in pieces that each start on a line of their
@@ -56,15 +68,9 @@ public:
         m_blockStarts.clear();
         QString shown;
         shown.reserve(text.size() + text.size() / kPieceLength + 1);
-        qsizetype start = 0;
-        while (start <= text.size()) {
-            qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-            if (end < 0)
-                end = text.size();
-            // A CR LF line break ends the line before its CR.
-            const qsizetype lineEnd = end > start && text.at(end - 1) == QLatin1Char('\r') ? end - 1 : end;
-            appendLine(shown, start, lineEnd, lineWidth);
-            start = end + 1;
+        for (const QStringView paragraph : paragraphs(m_text)) {
+            const qsizetype start = paragraph.data() - m_text.constData();
+            appendLine(shown, start, start + paragraph.size(), lineWidth);
         }
         setPlainText(shown);
     }
@@ -192,10 +198,8 @@ int wrappedLineCount(const QString &text, const QFont &font, int width)
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     int lines = 0;
-    for (QString paragraph : text.split(QLatin1Char('\n'))) {
-        if (paragraph.endsWith(QLatin1Char('\r')))
-            paragraph.chop(1);
-        QTextLayout layout(paragraph, font);
+    for (const QStringView paragraph : paragraphs(text)) {
+        QTextLayout layout(paragraph.toString(), font);
         layout.setTextOption(option);
         layout.beginLayout();
         int paragraphLines = 0;
@@ -236,8 +240,8 @@ void ErrorBox::fitToScreen()
     int textHeight = tallest;
     if (m_text.size() <= kMeasureLimit) {
         int natural = 0;
-        for (const QString &line : m_text.split(QLatin1Char('\n')))
-            natural = std::max(natural, metrics.horizontalAdvance(line));
+        for (const QStringView paragraph : paragraphs(m_text))
+            natural = std::max(natural, metrics.horizontalAdvance(paragraph.toString()));
         textWidth = std::min(natural, widest);
         textHeight = wrappedLineCount(m_text, m_view->font(), textWidth) * metrics.lineSpacing();
         // Measured to fit: a scroll bar would only take width and wrap the text anew.

@@ -1,7 +1,6 @@
 #include "errordisplay.h"
 
 #include "errorbox.h"
-#include "errorguard.h"
 #include "errortext.h"
 #include "platform.h"
 #include "programtitle.h"
@@ -12,8 +11,6 @@
 #include <QWidget>
 
 namespace {
-
-ErrorDisplay *g_display = nullptr;
 
 // The program's own error display: one modal error box, answered by the user.
 class ErrorBoxPresenter : public ErrorPresenter
@@ -27,32 +24,6 @@ public:
 };
 
 } // namespace
-
-void displayEscapedError(const std::optional<std::string> &message)
-{
-    if (ErrorDisplay *display = ErrorDisplay::instance())
-        display->show(message);
-}
-
-bool handlersRunning()
-{
-    const ErrorDisplay *display = ErrorDisplay::instance();
-    return display && display->handlersRunning();
-}
-
-ErrorDisplay::ErrorDisplay()
-{
-    if (!g_display)
-        g_display = this;
-}
-
-ErrorDisplay::~ErrorDisplay()
-{
-    if (g_display == this)
-        g_display = nullptr;
-}
-
-ErrorDisplay *ErrorDisplay::instance() { return g_display; }
 
 QString ErrorDisplay::title()
 {

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <optional>
 #include <string>
 
@@ -17,18 +18,21 @@ public:
     virtual bool present(const QString &title, const QString &text, QWidget *parent) = 0;
 };
 
-// The one place that shows every error escaping an event handler of the program (see errorguard.h), and
-// whether the program's handlers run at all. The application object owns the one display.
+// The one place that shows every error escaping an event handler of the program, and that knows whether
+// the program's handlers run at all. The application object owns the one display and hands it to the
+// windows it creates; where Qt hands an event to the program's own code, the handler runs through guard(),
+// so that no error unwinds through Qt's frames.
 class ErrorDisplay
 {
 public:
-    ErrorDisplay();
-    ~ErrorDisplay();
+    ErrorDisplay() = default;
     ErrorDisplay(const ErrorDisplay &) = delete;
     ErrorDisplay &operator=(const ErrorDisplay &) = delete;
 
-    // The display of the running application, or nullptr.
-    static ErrorDisplay *instance();
+    // Runs `handler` as one event handler of the program and shows what escapes it. Returns true when it
+    // ran to its end; false when it failed, or did not run because the program is ending.
+    template <typename Handler>
+    bool guard(Handler &&handler) noexcept;
 
     // Shows an escaped error in one modal error box, unless the program is not ready yet, is shutting
     // down or the user has ended it from a box; nothing for an error without a message. Cancel ends the
@@ -60,3 +64,22 @@ private:
     bool m_cancelled = false;
     bool m_handlersStopped = false;
 };
+
+template <typename Handler>
+bool ErrorDisplay::guard(Handler &&handler) noexcept
+{
+    if (!handlersRunning())
+        return false;
+    std::optional<std::string> message;
+    try {
+        handler();
+        return true;
+    } catch (const std::exception &error) {
+        message = error.what();
+    } catch (...) {
+        // Not an error that carries a message: nothing is shown.
+    }
+    // Shown outside the catch block, so the box's modal loop does not run with an exception in flight.
+    show(message);
+    return false;
+}

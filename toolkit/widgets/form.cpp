@@ -4,7 +4,6 @@
 #include "formbuilder.h"
 #include "shapecontrol.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 
@@ -12,7 +11,7 @@
 #include <string_view>
 #include <utility>
 
-Form::Form(QWidget *parent) : QWidget(parent), m_frame(*this) {}
+Form::Form(ErrorDisplay &errors, QWidget *parent) : QWidget(parent), m_frame(*this), m_commits(*this, errors) {}
 
 Form::~Form() = default;
 
@@ -51,15 +50,11 @@ void Form::applyLayout(const vz::LayoutDescription &layout)
     m_controls = std::move(built.controls);
     m_firstInTabOrder = built.firstInTabOrder;
     m_onCreate = std::move(built.onCreate);
-    // The window's own part in what its controls do.
     for (QWidget *control : std::as_const(m_controls)) {
-        if (auto *edit = qobject_cast<EditControl *>(control)) {
-            edit->setHeldKeys(m_heldKeys);
-            connect(edit, &EditControl::entered, this,
-                    [this, edit](Qt::FocusReason reason) { editEntered(edit, reason); });
-        } else if (auto *shape = qobject_cast<ShapeControl *>(control)) {
-            connect(shape, &ShapeControl::pressed, this, &Form::commitFocusedEdit);
-        }
+        if (auto *edit = qobject_cast<EditControl *>(control))
+            m_commits.addEdit(edit, built.editingDone.value(edit));
+        else if (auto *shape = qobject_cast<ShapeControl *>(control))
+            m_commits.addShape(shape);
     }
     layoutApplied();
 }
@@ -69,33 +64,7 @@ void Form::showAsMain()
     if (m_firstInTabOrder)
         m_firstInTabOrder->setFocus(Qt::OtherFocusReason);
     m_frame.show();
-}
-
-void Form::noticeWindowSystemInput()
-{
-    if (isActiveWindow() || !isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return;
-    // Entered edits see the window come back (their focus returns with it) before the key or click acts.
-    QApplication::setActiveWindow(this);
-    // And the window manager hears it too, so that its idea and ours stay the same.
-    activateWindow();
-}
-
-void Form::commitFocusedEdit()
-{
-    if (auto *edit = qobject_cast<EditControl *>(focusWidget()))
-        edit->commit();
-}
-
-void Form::editEntered(EditControl *edit, Qt::FocusReason reason)
-{
-    EditControl *left = m_enteredEdit;
-    m_enteredEdit = edit;
-    if (!left || left == edit || !left->isEntered())
-        return;
-    left->leave();
-    if (reason == Qt::ActiveWindowFocusReason)
-        left->commit();
+    m_commits.watchWindowSystemInput();
 }
 
 void Form::resizeEvent(QResizeEvent *event)

@@ -1,7 +1,6 @@
 #include "formbuilder.h"
 
 #include "editcontrol.h"
-#include "errorguard.h"
 #include "qtcolour.h"
 #include "shapecontrol.h"
 
@@ -19,7 +18,7 @@ using vz::LayoutError;
 
 [[noreturn]] void fail(const LayoutEntry &entry, const std::string &what)
 {
-    throw LayoutError("layout line " + std::to_string(entry.line()) + ": " + what);
+    throw LayoutError(entry.line(), what);
 }
 
 // The properties each kind of entry knows.
@@ -92,11 +91,11 @@ void FormBuilder::applyWindowEntry(const LayoutEntry &entry, BuiltLayout &built)
         built.onCreate = handler(entry, "oncreate");
 }
 
-QWidget *FormBuilder::createControl(const LayoutEntry &entry, const BuiltLayout &built)
+QWidget *FormBuilder::createControl(const LayoutEntry &entry, BuiltLayout &built)
 {
     QWidget *control = nullptr;
     if (entry.kind() == "edit")
-        control = createEdit(entry);
+        control = createEdit(entry, built);
     else if (entry.kind() == "shape")
         control = createShape(entry);
     else
@@ -113,18 +112,14 @@ QWidget *FormBuilder::createControl(const LayoutEntry &entry, const BuiltLayout 
     return control;
 }
 
-QWidget *FormBuilder::createEdit(const LayoutEntry &entry)
+QWidget *FormBuilder::createEdit(const LayoutEntry &entry, BuiltLayout &built)
 {
     requireKnownKeys(entry, kEditKeys);
     auto *edit = new EditControl(&m_window);
     edit->setText(QString::fromStdString(entry.text("text")));
     edit->setColour(entry.colour("color"));
-    if (entry.has("oneditingdone")) {
-        QObject::connect(edit, &EditControl::editingDone, &m_window, [edit, done = handler(entry, "oneditingdone")] {
-            if (!guarded(done))
-                edit->rejectEditing();
-        });
-    }
+    if (entry.has("oneditingdone"))
+        built.editingDone.insert(edit, handler(entry, "oneditingdone"));
     return edit;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string_view>
 
+class EditControl;
 class QWidget;
 
 // What a window's layout gives it beyond the controls made as its children.
@@ -20,12 +21,14 @@ struct BuiltLayout
     QSize clientSize;
     QPoint position;                      // the outer corner, frame included
     std::function<void()> onCreate;       // the creation handler, if the layout names one
+    // Each edit's editing-done handler, for the edits whose entry names one; when it runs is the window's
+    // to decide (commitcoordinator.h).
+    QHash<EditControl *, std::function<void()>> editingDone;
 };
 
 // Builds a window from its stored layout, as uic's setupUi() builds one from a .ui file: the window's own
 // properties, its controls in creation order, the tab order, and the controls' signals connected to the
-// handlers the layout names. Each handler runs inside the error guard (errorguard.h), wrapped here once.
-// Throws vz::LayoutError for a layout it cannot build.
+// handlers the layout names. Throws vz::LayoutError for a layout it cannot build.
 class FormBuilder
 {
 public:
@@ -39,8 +42,8 @@ public:
 
 private:
     void applyWindowEntry(const vz::LayoutEntry &entry, BuiltLayout &built);
-    QWidget *createControl(const vz::LayoutEntry &entry, const BuiltLayout &built);
-    QWidget *createEdit(const vz::LayoutEntry &entry);
+    QWidget *createControl(const vz::LayoutEntry &entry, BuiltLayout &built);
+    QWidget *createEdit(const vz::LayoutEntry &entry, BuiltLayout &built);
     QWidget *createShape(const vz::LayoutEntry &entry);
     Handler handler(const vz::LayoutEntry &entry, std::string_view key) const;
 

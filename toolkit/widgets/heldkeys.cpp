@@ -1,60 +1,35 @@
 #include "heldkeys.h"
 
-#include "errorguard.h"
 #include "platform.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
-HeldKeys::HeldKeys() = default;
+HeldKeys::HeldKeys(QObject *parent) : QObject(parent) {}
 
 HeldKeys::~HeldKeys() = default;
 
 void HeldKeys::start()
 {
+    if (m_started)
+        return;
+    m_started = true;
+    QCoreApplication::instance()->installEventFilter(this);
     Platform::current().requestPressOnlyKeyRepeat();
-    if (!m_focusWatcher)
-        m_focusWatcher = Platform::current().watchKeyboardFocus([this] { guarded([this] { forgetReleasedKeys(); }); });
+    m_focusWatcher = Platform::current().watchKeyboardFocus([this] { forgetReleasedKeys(); });
 }
 
-bool HeldKeys::isHeldPress(const QKeyEvent &event) const
+bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
 {
-    return event.isAutoRepeat() || &event == m_heldPress;
-}
-
-HeldKeys::Delivery::Delivery(HeldKeys &keys, const QEvent &event)
-    : m_keys(keys), m_outerHeldPress(keys.m_heldPress), m_outerKeyEvent(keys.m_keyEventInDelivery)
-{
-    const bool isKey = event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease;
-    if (isKey && event.spontaneous() && &event != keys.m_keyEventInDelivery) {
-        keys.m_keyEventInDelivery = &event;
-        const auto &key = static_cast<const QKeyEvent &>(event);
-        if (event.type() == QEvent::KeyPress)
-            keys.m_heldPress = keys.m_keysDown.contains(key.key()) ? &key : nullptr;
-        keys.track(event);
-    } else if (event.type() == QEvent::ApplicationStateChange) {
-        keys.track(event);
-    }
-}
-
-HeldKeys::Delivery::~Delivery()
-{
-    m_keys.m_heldPress = m_outerHeldPress;
-    m_keys.m_keyEventInDelivery = m_outerKeyEvent;
-}
-
-void HeldKeys::track(const QEvent &event)
-{
-    switch (event.type()) {
-    case QEvent::KeyPress: {
-        const auto &key = static_cast<const QKeyEvent &>(event);
-        m_keysDown.insert(key.key(), key.nativeScanCode());
-        break;
-    }
+    switch (event->type()) {
+    case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        if (!static_cast<const QKeyEvent &>(event).isAutoRepeat())
-            m_keysDown.remove(static_cast<const QKeyEvent &>(event).key());
+        // A key event from the window system goes to its window first, then, the same event, to the widget
+        // with the focus: it is counted on its way to the window.
+        if (event->spontaneous() && watched->isWindowType())
+            return track(*static_cast<QWindow *>(watched), *static_cast<QKeyEvent *>(event));
         break;
     case QEvent::ApplicationStateChange:
         // A key let go while another application had the keyboard was released there.
@@ -64,9 +39,29 @@ void HeldKeys::track(const QEvent &event)
     default:
         break;
     }
+    return false;
 }
 
-void HeldKeys::forgetReleasedKeys()
+bool HeldKeys::track(QWindow &window, QKeyEvent &key)
+{
+    if (key.type() == QEvent::KeyRelease) {
+        if (!key.isAutoRepeat())
+            m_keysDown.remove(key.key());
+        return false;
+    }
+    const bool held = m_keysDown.contains(key.key());
+    m_keysDown.insert(key.key(), key.nativeScanCode());
+    if (!held || key.isAutoRepeat())
+        return false;
+    QKeyEvent repeat(QEvent::KeyPress, key.key(), key.modifiers(), key.nativeScanCode(), key.nativeVirtualKey(),
+                     key.nativeModifiers(), key.text(), true, quint16(key.count()), key.device());
+    repeat.setTimestamp(key.timestamp());
+    QCoreApplication::sendEvent(&window, &repeat);
+    key.setAccepted(repeat.isAccepted());
+    return true;
+}
+
+void HeldKeys::forgetReleasedKeys() noexcept
 {
     // Such as the Enter that closed the error box, let go before the window manager handed the keyboard
     // to the main window: otherwise its next real press would count as held, and commit nothing.

@@ -16,7 +16,8 @@ class QWidget;
 
 // What differs from one window system to another, in one place. The functions here give Qt's plain
 // behaviour (platform.cpp), which any Qt platform gets; a window system that needs more overrides them in
-// its own source file (platform_x11.cpp, platform_windows.cpp), which also defines current(). CMake builds
+// its own source file (platform_x11.cpp, platform_windows.cpp, platform_wasm.cpp), which also defines
+// current(). CMake builds
 // the one source file that fits the target, or platform_other.cpp, which keeps the plain behaviour. A new
 // platform is one new source file and one line in toolkit/CMakeLists.txt.
 class Platform
