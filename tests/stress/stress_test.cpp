@@ -12,11 +12,9 @@
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 
-#include "commitrule.h"
 #include "errorbox.h"
-#include "errortext.h"
-#include "intparse.h"
 #include "startup.h"
+#include "windowdesign.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -61,11 +59,20 @@ std::string utf8(const QString &text)
 
 // ---- Texts --------------------------------------------------------------------------------------------
 
-// Cell texts of every kind a user can type or paste, drawn from one seeded engine.
+// Cell texts of every kind a user can type or paste, drawn from one seeded engine. Each text comes with
+// what it stands for, as it was made: the number it writes, or none for a text that is no number. That is
+// the test's oracle, apart from the program's own parse.
 class TextGenerator
 {
 public:
     enum class Kind { Level, OutOfRange, Malformed, BlankPadded, NonAscii, VeryLong, Count };
+
+    struct Sample
+    {
+        Kind kind = Kind::Count;
+        QString text;
+        std::optional<std::int32_t> value;  // none: not a number
+    };
 
     explicit TextGenerator(std::mt19937_64 &random) : m_random(random) {}
 
@@ -79,30 +86,33 @@ public:
     // Weights of the kinds, in the order of Kind: a third of the texts fail.
     static constexpr std::array<int, int(Kind::Count)> kWeights = {40, 20, 14, 12, 9, 5};
 
-    std::pair<Kind, QString> next()
+    Sample next()
     {
         std::discrete_distribution<int> kind(kWeights.begin(), kWeights.end());
         const auto k = Kind(kind(m_random));
         switch (k) {
         case Kind::Level:
-            return {k, written(number(0, 255))};
+            return numberSample(k, number(0, 255));
         case Kind::OutOfRange:
-            return {k, written(coin() ? number(256, INT32_MAX) : number(INT32_MIN, -1))};
+            return numberSample(k, coin() ? number(256, INT32_MAX) : number(INT32_MIN, -1));
         case Kind::Malformed:
-            return {k, malformed()};
+            return {k, malformed(), std::nullopt};
         case Kind::BlankPadded:
-            return {k, blankPadded()};
+            return blankPadded();
         case Kind::NonAscii:
-            return {k, nonAscii()};
+            return nonAscii();
         case Kind::VeryLong:
-            return {k, veryLong()};
+            return veryLong();
         case Kind::Count:
             break;
         }
-        return {k, QString()};
+        return {};
     }
 
 private:
+    // The longest text the parse reads; a longer one is no number, whatever it holds.
+    static constexpr int kLongestText = 255;
+
     bool coin() { return std::uniform_int_distribution<int>(0, 1)(m_random) == 1; }
     int upTo(int most) { return std::uniform_int_distribution<int>(0, most)(m_random); }
     std::int32_t number(std::int32_t low, std::int32_t high)
@@ -111,7 +121,10 @@ private:
     }
     QChar pick(QStringView from) { return from.at(upTo(int(from.size()) - 1)); }
 
-    // A number in one of the forms the parse knows: decimal, or its 32-bit pattern behind a prefix.
+    Sample numberSample(Kind kind, std::int32_t value) { return {kind, written(value), value}; }
+
+    // A number in one of the forms the parse knows: decimal, or its 32-bit pattern behind a prefix, which
+    // reads back as the same 32-bit value.
     QString written(std::int32_t value)
     {
         static const QStringList prefixes = {QString(), QStringLiteral("$"), QStringLiteral("0x"),
@@ -126,18 +139,29 @@ private:
         return sign + prefix + QString(upTo(3), QLatin1Char('0')) + digits;
     }
 
+    // Texts that are certainly no number: a form the parse refuses, with characters from the alphabet of
+    // numbers around it, or a character that no number holds.
     QString malformed()
     {
-        static const QString alphabet = QStringLiteral("0123456789abcdefxX$%&+-., eE_\t");
+        static const QStringList refused = {
+            QString(), QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("-"), QStringLiteral("+"),
+            QStringLiteral("$"), QStringLiteral("x"), QStringLiteral("0x"), QStringLiteral("$-7"),
+            QStringLiteral("+-7"), QStringLiteral("--7"), QStringLiteral("7 "), QStringLiteral("- 7"),
+            QStringLiteral("&8"), QStringLiteral("%2"), QStringLiteral("00x10"), QStringLiteral("1e2"),
+            QStringLiteral("12.0"), QStringLiteral("1,000"), QStringLiteral("0A"), QStringLiteral("7_")};
+        static const QString noNumberHolds = QStringLiteral(".,_");
+        static const QString alphabet = QStringLiteral("0123456789abcdefxX$%&+-eE");
+        if (coin())
+            return refused.at(upTo(int(refused.size()) - 1));
         QString text;
-        const int length = upTo(12);
-        for (int i = 0; i < length; ++i)
+        for (int i = upTo(10); i > 0; --i)
             text += pick(alphabet);
+        text.insert(upTo(int(text.size())), pick(noNumberHolds));
         return text;
     }
 
     // Blanks before a number are allowed; blanks after it are not.
-    QString blankPadded()
+    Sample blankPadded()
     {
         static const QString blanks = QStringLiteral(" \t");
         QString before, after;
@@ -146,10 +170,13 @@ private:
         if (coin())
             for (int i = 1 + upTo(3); i > 0; --i)
                 after += pick(blanks);
-        return before + written(number(-300, 300)) + after;
+        const std::int32_t value = number(-300, 300);
+        return {Kind::BlankPadded, before + written(value) + after,
+                after.isEmpty() ? std::optional(value) : std::nullopt};
     }
 
-    QString nonAscii()
+    // Any character outside ASCII makes the text no number.
+    Sample nonAscii()
     {
         // Full-width and Arabic-Indic digits, a no-break space, accented letters, a CJK sign and an emoji.
         static const QStringList pieces = {QStringLiteral(u"\uFF11\uFF12"), QStringLiteral(u"\u0663\u0664"),
@@ -158,18 +185,37 @@ private:
                                            QStringLiteral(u"1\u0301"), QStringLiteral(u"\u2212" "5")};
         QString text = written(number(0, 255));
         text.insert(upTo(int(text.size())), pieces.at(upTo(int(pieces.size()) - 1)));
-        return text;
+        return {Kind::NonAscii, text, std::nullopt};
     }
 
     // Around the 255-character limit and far past it.
-    QString veryLong()
+    Sample veryLong()
     {
         const int zeros = coin() ? 250 + upTo(10) : 256 + upTo(4000);
-        return QString(zeros, QLatin1Char('0')) + QString::number(upTo(255));
+        const int value = upTo(255);
+        const QString text = QString(zeros, QLatin1Char('0')) + QString::number(value);
+        return {Kind::VeryLong, text, text.size() <= kLongestText ? std::optional(value) : std::nullopt};
     }
 
     std::mt19937_64 &m_random;
 };
+
+// What a commit of a text that stands for `value` paints, as designed: the grey of a level with its square
+// black for an odd level and white for an even one; red for any other number, the square left alone.
+struct DesignedOutcome
+{
+    vz::Colour cell;
+    std::optional<vz::Colour> square;
+};
+
+DesignedOutcome designedOutcome(std::int32_t value)
+{
+    constexpr std::int32_t kLowest = 0;
+    constexpr std::int32_t kHighest = 255;
+    if (value < kLowest || value > kHighest)
+        return {vz::kRed, std::nullopt};
+    return {vz::Colour::grey(std::uint8_t(value)), value % 2 ? vz::kBlack : vz::kWhite};
+}
 
 // ---- Occasions ----------------------------------------------------------------------------------------
 
@@ -251,6 +297,12 @@ std::mt19937_64 rowEngine(std::uint64_t seed, int row)
 {
     std::seed_seq sequence{std::uint32_t(seed), std::uint32_t(seed >> 32), std::uint32_t(row)};
     return std::mt19937_64(sequence);
+}
+
+// The error box's text for a rejected text, as designed.
+QString designedBoxText(const std::string &text)
+{
+    return QString::fromStdString(vz::design::invalidInteger(text) + "." + vz::design::boxSentences());
 }
 
 QString hexColour(vz::Colour colour) { return QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')); }
@@ -431,7 +483,7 @@ void StressTest::randomCommitsFollowTheRule()
     for (int step = 1; step <= commits; ++step) {
         EditControl *cell = focusedCell();
         const int n = cellNumber(cell);
-        const auto [kind, text] = texts.next();
+        const auto [kind, text, value] = texts.next();
         const bool byInsert = std::uniform_int_distribution<int>(0, 1)(random) == 1;
         const auto occasion = Occasion(std::uniform_int_distribution<int>(0, int(Occasion::Count) - 1)(random));
         // Where a failure happened, made only when one did.
@@ -452,13 +504,7 @@ void StressTest::randomCommitsFollowTheRule()
         ++tally.perOccasion[std::size_t(occasion)];
         ++tally.perKind[std::size_t(kind)];
 
-        // The rule, for the text exactly as the cell holds it.
         const std::string bytes = utf8(cell->text());
-        std::optional<vz::CommitOutcome> outcome;
-        try {
-            outcome = vz::commitOutcome(bytes);
-        } catch (const vz::ConvertError &) {
-        }
 
         const qsizetype boxesBefore = shownTexts().size();
         const qint64 committingAt = clock.elapsed();
@@ -466,17 +512,18 @@ void StressTest::randomCommitsFollowTheRule()
         const qint64 committedAt = clock.elapsed();
         const qsizetype boxes = shownTexts().size() - boxesBefore;
 
-        if (outcome) {
+        if (value) {
             if (boxes != 0)
                 QFAIL(qPrintable(where() + QStringLiteral(": a box for a good text: \"%1\"").arg(shownTexts().last())));
-            expected.cells[std::size_t(n)] = outcome->cell;
-            if (outcome->square)
-                expected.squares[std::size_t(n)] = *outcome->square;
+            const DesignedOutcome outcome = designedOutcome(*value);
+            expected.cells[std::size_t(n)] = outcome.cell;
+            if (outcome.square)
+                expected.squares[std::size_t(n)] = *outcome.square;
         } else {
             ++tally.failed;
             if (boxes != 1)
                 QFAIL(qPrintable(where() + QStringLiteral(": %1 boxes for one failed commit").arg(boxes)));
-            const QString shown = QString::fromUtf8(vz::errorBoxText(vz::invalidIntegerMessage(bytes)));
+            const QString shown = designedBoxText(bytes);
             if (shownTexts().last() != shown)
                 QFAIL(qPrintable(where() + QStringLiteral(": the box shows \"%1\"").arg(shownTexts().last().left(200))));
             if (realBox) {
@@ -572,7 +619,7 @@ void StressTest::hugeTextGivesOneBoxThatFits()
 
     QCOMPARE(boxes.count(), 1);
     QVERIFY2(witness.fitted(), "the box must fit on the screen");
-    const QString shown = QString::fromUtf8(vz::errorBoxText(vz::invalidIntegerMessage(utf8(huge))));
+    const QString shown = designedBoxText(utf8(huge));
     QVERIFY(boxes.texts().first() == shown);  // not QCOMPARE: it would print a million characters
     QCOMPARE(cell->colour(), colourBefore);
 }

@@ -2,16 +2,15 @@
 
 #include "windowfixture.h"
 
-#include "commitrule.h"
 #include "form.h"
 #include "layoutdescription.h"
-#include "qtcolour.h"
 #include "windowdesign.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -82,6 +81,7 @@ private slots:
     void otherButtonEntrySelectsAtOnce();
     void returnOfTheFocusKeepsTheSelection();
     void cellsTakeAnyText();
+    void textSitsOnOneLineAtTheTopLeft();
     void missingStoredLayout();
     void badLayoutData_data();
     void badLayoutData();
@@ -121,19 +121,12 @@ void WindowTest::everyControlIsBuiltFromTheLayout()
         QVERIFY2(cell && square, qPrintable(edit));
         QCOMPARE(cell->geometry(), expectedCellBox(n));
         QCOMPARE(square->geometry(), expectedSquareBox(n));
-        // What the window shows agrees with the commit rule for the text each cell holds.
-        const vz::CommitOutcome outcome = vz::commitOutcome(cell->text().toStdString());
-        QCOMPARE(cell->colour(), outcome.cell);
-        QCOMPARE(square->brushColour(), outcome.square.value());
-        QCOMPARE(cell->palette().color(QPalette::Base), toQColor(outcome.cell));
-        QCOMPARE(cell->text(), QString::number(vz::design::startupLevel(n)));
-        QCOMPARE(square->brushColour() == vz::kBlack, vz::design::startsBlack(n));
-        QCOMPARE(cell->maxLength(), std::numeric_limits<int>::max());
-        QVERIFY(!cell->validator());
-        QVERIFY(!cell->isReadOnly());
-        QCOMPARE(cell->echoMode(), QLineEdit::Normal);
-        QCOMPARE(cell->alignment(), Qt::AlignLeft | Qt::AlignTop);
-        QCOMPARE(square->focusPolicy(), Qt::NoFocus);
+        // The designed start-up picture: each cell's level in its grey, a black square for an odd level.
+        const int level = vz::design::startupLevel(n);
+        QCOMPARE(cell->text(), QString::number(level));
+        QCOMPARE(cell->colour(), vz::Colour::grey(std::uint8_t(level)));
+        QCOMPARE(cell->palette().color(QPalette::Base), QColor(level, level, level));
+        QCOMPARE(square->brushColour(), vz::design::startsBlack(n) ? vz::kBlack : vz::kWhite);
     }
     QCOMPARE(w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 2 * TVedurazaravaza::kCellCount);
     // Creation order is stacking order: a later square lies on top of an earlier one.
@@ -338,6 +331,29 @@ void WindowTest::cellsTakeAnyText()
     cell->selectAll();
     cell->insert(longText);  // beyond the usual limit of an edit box
     QCOMPARE(cell->text(), longText);
+}
+
+void WindowTest::textSitsOnOneLineAtTheTopLeft()
+{
+    OpenWindow open;
+    // A light cell, so its text shows dark; its box is grabbed without the selection of the focused cell.
+    // A pixel darker than middle grey there is ink.
+    constexpr int kInk = 128;
+    EditControl *cell = open.cell(2);
+    const QImage image = cell->grab().toImage();
+    // Inside the edit's frame, which is dark too.
+    const int frame = cell->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, cell) + 1;
+    QRect ink;
+    for (int y = frame; y < image.height() - frame; ++y) {
+        for (int x = frame; x < image.width() - frame; ++x) {
+            if (qGray(image.pixel(x, y)) < kInk)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(!ink.isEmpty(), "no text drawn");
+    // Left-aligned and in the upper part of the box: the extra height does not centre it.
+    QVERIFY2(ink.left() < kControlSize / 4 && ink.bottom() < kControlSize / 2,
+             qPrintable(QStringLiteral("text at %1,%2 %3x%4").arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())));
 }
 
 void WindowTest::missingStoredLayout()
