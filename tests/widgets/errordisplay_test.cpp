@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -33,10 +35,10 @@ struct ProbeRun
 constexpr int kProbeDeadlineMs = 60000;
 constexpr int kUnansweredBoxDeadlineMs = 5000;
 
-ProbeRun runProbe(const QString &situation, const QString &answer)
+ProbeRun runProbe(const QString &situation, const QString &answer, const QString &box)
 {
     QProcess probe;
-    probe.start(QStringLiteral(VZ_SHELL_PROBE), {situation, answer});
+    probe.start(QStringLiteral(VZ_SHELL_PROBE), {situation, answer, box});
     const bool finished = probe.waitForFinished(scaledMs(kProbeDeadlineMs));
     return {finished && probe.exitStatus() == QProcess::NormalExit ? probe.exitCode() : -1,
             QString::fromUtf8(probe.readAllStandardOutput())};
@@ -59,6 +61,7 @@ private slots:
     void longMessagesWrapAndFitTheScreen();
     void errorWhileABoxIsOpenOpensNoSecond();
     void okLetsTheProgramGoOn();
+    void boxThatDoesNotBlock();
     void processEnds_data();
     void processEnds();
 };
@@ -267,31 +270,86 @@ void ErrorDisplayTest::okLetsTheProgramGoOn()
     QVERIFY(open.window()->isEnabled());
 }
 
+// Where a box cannot run a loop of its own, it opens and the program's loop goes on: the handler has
+// failed by then, the window under the box takes no input until it is answered, and a second failure
+// meanwhile opens no second box. (What Cancel ends is seen in a process of its own: processEnds.)
+void ErrorDisplayTest::boxThatDoesNotBlock()
+{
+    OpenWindow open;
+    ErrorDisplay &display = errorDisplay();
+    display.setBoxesBlock(false);
+    const auto blockAgain = qScopeGuard([&display] { display.setBoxesBlock(true); });
+    QSignalSpy closed(&display, &ErrorDisplay::boxClosed);
+    QPointer<ErrorBox> box;
+    QVERIFY(!display.guard([] { throw std::runtime_error("first failure"); }));
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *shown = qobject_cast<ErrorBox *>(widget); shown && shown->isVisible())
+            box = shown;
+    }
+    QVERIFY(box);
+    QVERIFY(display.isShowing());
+    QCOMPARE(box->text(), QStringLiteral("first failure.") + kSentences);
+    QVERIFY(box->isModal());
+    QVERIFY(QTest::qWaitForWindowActive(box, windowDeadlineMs()));
+
+    // What the user types at the main window while the box is open goes nowhere.
+    EditControl *cell = open.cell(1);
+    const QString text = cell->text();
+    QTest::keyClick(open.window()->windowHandle(), Qt::Key_7);
+    QCOMPARE(cell->text(), text);
+    QVERIFY(!display.guard([] { throw std::runtime_error("second failure"); }));
+    QCOMPARE(closed.count(), 0);
+
+    QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, windowDeadlineMs());
+    QVERIFY(!display.isShowing());
+    QVERIFY(display.handlersRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(!box, windowDeadlineMs());  // gone once answered
+    open.reactivate();
+    QCOMPARE(open.focusedCell(), cell);
+    // The next failure opens a box again.
+    BoxAnswerer boxes;
+    QVERIFY(!display.guard([] { throw std::runtime_error("third failure"); }));
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 2, windowDeadlineMs());
+    QCOMPARE(boxes.count(), 1);
+}
+
 void ErrorDisplayTest::processEnds_data()
 {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("box");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("start-up fails, OK") << "missing-layout" << "ok" << 217 << 1
+    const QString blocking = QStringLiteral("blocking");
+    QTest::newRow("start-up fails, OK") << "missing-layout" << "ok" << blocking << 217 << 1
                                         << "The stored layout of window class TMissingLayout was not found.";
-    QTest::newRow("start-up fails, Cancel") << "missing-layout" << "cancel" << 0 << 1 << "TMissingLayout";
-    QTest::newRow("fails before initialising: no box") << "before-initialise" << "ok" << 217 << 0 << "";
-    QTest::newRow("commit fails, OK, then closed") << "commit-abc" << "ok" << 0 << 1
+    QTest::newRow("start-up fails, Cancel") << "missing-layout" << "cancel" << blocking << 0 << 1 << "TMissingLayout";
+    QTest::newRow("fails before initialising: no box") << "before-initialise" << "ok" << blocking << 217 << 0 << "";
+    QTest::newRow("commit fails, OK, then closed") << "commit-abc" << "ok" << blocking << 0 << 1
                                                    << QString::fromStdString(vz::design::invalidInteger("abc") + ".");
-    QTest::newRow("commit fails, Cancel ends at once") << "commit-abc" << "cancel" << 0 << 1 << "\"abc\"";
-    QTest::newRow("closed while a cell holds abc") << "close-with-abc" << "ok" << 0 << 0 << "";
+    QTest::newRow("commit fails, Cancel ends at once") << "commit-abc" << "cancel" << blocking << 0 << 1 << "\"abc\"";
+    QTest::newRow("closed while a cell holds abc") << "close-with-abc" << "ok" << blocking << 0 << 0 << "";
+    // A box that does not block: the program still ends only once it is answered, with the same codes.
+    const QString open = QStringLiteral("open");
+    QTest::newRow("open box: start-up fails, OK") << "missing-layout" << "ok" << open << 217 << 1 << "TMissingLayout";
+    QTest::newRow("open box: start-up fails, Cancel") << "missing-layout" << "cancel" << open << 0 << 1
+                                                      << "TMissingLayout";
+    QTest::newRow("open box: commit fails, OK, then closed") << "commit-abc" << "ok" << open << 0 << 1
+                                                             << QString::fromStdString(vz::design::invalidInteger("abc") + ".");
+    QTest::newRow("open box: commit fails, Cancel") << "commit-abc" << "cancel" << open << 0 << 1 << "\"abc\"";
 }
 
 void ErrorDisplayTest::processEnds()
 {
     QFETCH(QString, situation);
     QFETCH(QString, answer);
+    QFETCH(QString, box);
     QFETCH(int, exitCode);
     QFETCH(int, boxes);
     QFETCH(QString, shown);
-    const ProbeRun run = runProbe(situation, answer);
+    const ProbeRun run = runProbe(situation, answer, box);
     QVERIFY2(run.output.contains(QStringLiteral("boxes=%1\n").arg(boxes)), qPrintable(run.output));
     QVERIFY2(run.output.contains(shown), qPrintable(run.output));
     if (boxes > 0)

@@ -7,10 +7,10 @@ RecordingPresenter::RecordingPresenter(bool answerOk) : m_answerOk(answerOk)
 
 RecordingPresenter::~RecordingPresenter() { Application::instance()->errorDisplay().setPresenter(nullptr); }
 
-bool RecordingPresenter::present(const QString &title, const QString &text, QWidget *parent)
+void RecordingPresenter::present(const QString &title, const QString &text, QWidget *parent, Answered answered)
 {
     m_titles.append(title);
     m_texts.append(text);
     m_parents.append(parent);
-    return m_answerOk;
+    answered(m_answerOk);
 }

@@ -19,7 +19,7 @@ public:
     RecordingPresenter(const RecordingPresenter &) = delete;
     RecordingPresenter &operator=(const RecordingPresenter &) = delete;
 
-    bool present(const QString &title, const QString &text, QWidget *parent) override;
+    void present(const QString &title, const QString &text, QWidget *parent, Answered answered) override;
 
     int count() const { return int(m_titles.size()); }
     const QStringList &titles() const { return m_titles; }

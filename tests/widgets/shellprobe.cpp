@@ -1,8 +1,9 @@
 // Runs the program's real start-up with one scripted situation, answers any error box as told, and
 // prints what it saw, so tests can check what ends the process and with which exit code.
 //
-//   shellprobe <situation> <ok|cancel>
+//   shellprobe <situation> <ok|cancel> <blocking|open>
 //   situations: missing-layout, before-initialise, commit-abc, close-with-abc
+//   blocking: the error box runs a modal loop of its own; open: it opens and the program's loop goes on.
 
 #include "startup.h"
 #include "windowfixture.h"
@@ -30,13 +31,15 @@ EditControl *firstCell(Application &app) { return static_cast<TVedurazaravaza *>
 
 int main(int argc, char *argv[])
 {
-    if (argc != 3)
+    if (argc != 4)
         return 2;
     const QByteArray situation = argv[1];
     const auto answer = std::strcmp(argv[2], "cancel") == 0 ? BoxAnswerer::Answer::Cancel : BoxAnswerer::Answer::Ok;
 
+    const bool boxesBlock = std::strcmp(argv[3], "open") != 0;
     Application::prepareEnvironment(argc, argv);
     Application app(argc, argv);
+    app.errorDisplay().setBoxesBlock(boxesBlock);
     BoxAnswerer boxes(answer);
 
     const int code = app.run([&] {

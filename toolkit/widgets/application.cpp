@@ -37,14 +37,25 @@ void Application::initialize()
 int Application::run(const std::function<void()> &startUp)
 {
     // Start-up runs outside the event loop, so its errors are caught here; the box still shows them.
-    if (!m_errorDisplay.guard(startUp) || !m_mainForm) {
-        const int code = m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
-        Platform::current().programEnded(code);
-        return code;
+    if (m_errorDisplay.guard(startUp) && m_mainForm) {
+        m_mainForm->showAsMain();
+        connect(m_mainForm.get(), &Form::closed, this, &Application::terminate);
+        return exec();
     }
-    m_mainForm->showAsMain();
-    connect(m_mainForm.get(), &Form::closed, this, &Application::terminate);
-    return exec();
+    // A box that does not block is answered in the event loop, which ends with the answer.
+    if (m_errorDisplay.isShowing()) {
+        connect(&m_errorDisplay, &ErrorDisplay::boxClosed, this, &Application::endFailedStartUp);
+        exec();
+    }
+    return endFailedStartUp();
+}
+
+int Application::endFailedStartUp()
+{
+    const int code = m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
+    exit(code);
+    Platform::current().programEnded(code);
+    return code;
 }
 
 void Application::terminate()

@@ -63,6 +63,9 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
+    // After a start-up failure whose error box has been answered: the exit code, told to the platform.
+    int endFailedStartUp();
+
     ErrorDisplay m_errorDisplay;
     HeldKeys m_heldKeys;
     bool m_requireStoredLayout = false;

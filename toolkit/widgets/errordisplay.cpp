@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QWidget>
 
 namespace {
@@ -16,14 +15,29 @@ namespace {
 class ErrorBoxPresenter : public ErrorPresenter
 {
 public:
-    bool present(const QString &title, const QString &text, QWidget *parent) override
+    explicit ErrorBoxPresenter(bool block) : m_block(block) {}
+
+    void present(const QString &title, const QString &text, QWidget *parent, Answered answered) override
     {
-        ErrorBox box(title, text, parent);
-        return box.exec() == QDialog::Accepted;
+        if (m_block) {
+            ErrorBox box(title, text, parent);
+            answered(box.exec() == QDialog::Accepted);
+            return;
+        }
+        auto *box = new ErrorBox(title, text, parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(box, &QDialog::finished, box,
+                         [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
+        box->open();
     }
+
+private:
+    bool m_block;
 };
 
 } // namespace
+
+ErrorDisplay::ErrorDisplay() : m_boxesBlock(Platform::current().runsNestedEventLoops()) {}
 
 QString ErrorDisplay::title()
 {
@@ -41,24 +55,27 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
     if (m_cancelled || m_handlersStopped || !m_ready || m_showing)
         return;
 
-    bool ok = false;
-    {
-        const QScopedValueRollback showing(m_showing, true);
-        ErrorBoxPresenter box;
-        ErrorPresenter &presenter = m_presenter ? *m_presenter : box;
-        const QString boxTitle = title();
-        const QString text = QString::fromStdString(vz::errorBoxText(*message));
-        Platform::current().errorShown(boxTitle, text);
-        // The owner may go while the box is open.
-        const QPointer<QWidget> owner = QApplication::activeWindow();
-        ok = presenter.present(boxTitle, text, owner);
-        Platform::current().errorBoxClosed(owner);
-    }
-    if (ok)
-        return;
+    m_showing = true;
+    ErrorBoxPresenter box(m_boxesBlock);
+    ErrorPresenter &presenter = m_presenter ? *m_presenter : box;
+    const QString boxTitle = title();
+    const QString text = QString::fromStdString(vz::errorBoxText(*message));
+    Platform::current().errorShown(boxTitle, text);
+    // The owner may go while the box is open.
+    const QPointer<QWidget> owner = QApplication::activeWindow();
+    presenter.present(boxTitle, text, owner, [this, owner](bool ok) { answered(owner, ok); });
+}
 
-    // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any more.
-    m_cancelled = true;
-    QCoreApplication::exit(0);
-    Platform::current().programEnded(0);
+void ErrorDisplay::answered(const QPointer<QWidget> &owner, bool ok)
+{
+    m_showing = false;
+    Platform::current().errorBoxClosed(owner);
+    if (!ok) {
+        // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any
+        // more.
+        m_cancelled = true;
+        QCoreApplication::exit(0);
+        Platform::current().programEnded(0);
+    }
+    emit boxClosed();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,21 +16,23 @@ class QWidget;
 class ErrorPresenter
 {
 public:
+    using Answered = std::function<void(bool ok)>;
     virtual ~ErrorPresenter() = default;
-    // Shows `text` under `title` over `parent` and waits for the answer: true for OK, false for Cancel.
-    virtual bool present(const QString &title, const QString &text, QWidget *parent) = 0;
+    // Shows `text` under `title` over `parent` and calls `answered` with the answer, true for OK and false
+    // for Cancel: before it returns when the box runs a modal loop of its own, or later when it does not.
+    virtual void present(const QString &title, const QString &text, QWidget *parent, Answered answered) = 0;
 };
 
 // The one place that shows every error escaping an event handler of the program, and that knows whether
 // the program's handlers run at all. The application object owns the one display and hands it to the
 // windows it creates; where Qt hands an event to the program's own code, the handler runs through guard(),
 // so that no error unwinds through Qt's frames.
-class ErrorDisplay
+class ErrorDisplay : public QObject
 {
+    Q_OBJECT
+
 public:
-    ErrorDisplay() = default;
-    ErrorDisplay(const ErrorDisplay &) = delete;
-    ErrorDisplay &operator=(const ErrorDisplay &) = delete;
+    ErrorDisplay();
 
     // Runs `handler` as one event handler of the program and shows what escapes it. Returns true when it
     // ran to its end; false when it failed, or did not run because the program is ending.
@@ -35,9 +40,17 @@ public:
     bool guard(Handler &&handler) noexcept;
 
     // Shows an escaped error in one modal error box, unless the program is not ready yet, is shutting
-    // down or the user has ended it from a box; nothing for an error without a message. Cancel ends the
-    // event loop with exit code 0, and no handler runs any more.
+    // down or the user has ended it from a box, or a box is open already; nothing for an error without a
+    // message. Cancel ends the event loop with exit code 0, and no handler runs any more.
     void show(const std::optional<std::string> &message);
+    // An error box is open.
+    bool isShowing() const { return m_showing; }
+
+    // Whether the box runs a modal loop of its own until it is answered (QDialog::exec), as on the
+    // desktop, or opens and lets the program's loop go on (QDialog::open), as where nested loops cannot
+    // run; window-modal either way, so nothing reaches the window under it. The platform's way by default.
+    bool boxesBlock() const { return m_boxesBlock; }
+    void setBoxesBlock(bool block) { m_boxesBlock = block; }
 
     // Errors are shown from now on: the windowing side of the program has started.
     void setReady() { m_ready = true; }
@@ -57,8 +70,15 @@ public:
     // The title of the error box, derived from the running executable's file name.
     static QString title();
 
+signals:
+    // The error box has been answered, and the window under it goes on (after Cancel, the program ends).
+    void boxClosed();
+
 private:
+    void answered(const QPointer<QWidget> &owner, bool ok);
+
     ErrorPresenter *m_presenter = nullptr;  // none: the modal error box
+    bool m_boxesBlock = true;
     bool m_ready = false;
     bool m_showing = false;
     bool m_cancelled = false;

@@ -31,6 +31,8 @@ void Platform::errorShown(const QString & /*title*/, const QString & /*text*/) c
 // Window systems give the keyboard back to the box's owner themselves.
 void Platform::errorBoxClosed(QWidget * /*owner*/) const {}
 
+bool Platform::runsNestedEventLoops() const { return true; }
+
 void Platform::programEnded(int /*exitCode*/) const {}
 
 // Where a window lands is the window manager's choice; asking again once it is on the screen does no harm.

@@ -72,6 +72,10 @@ public:
     // The error box has closed and `owner`, the window that was active under it, goes on.
     virtual void errorBoxClosed(QWidget *owner) const;
 
+    // True where a modal box can run an event loop of its own until it is answered (QDialog::exec). A web
+    // page linked without nested event loops cannot: its boxes open and the program's loop goes on.
+    virtual bool runsNestedEventLoops() const;
+
     // The program ends with `exitCode`, where no process exit tells anyone so.
     virtual void programEnded(int exitCode) const;
 
