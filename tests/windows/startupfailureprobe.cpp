@@ -11,6 +11,9 @@ class TMissingLayout : public Form
 {
     Q_OBJECT
 
+public:
+    using Form::Form;
+
 protected:
     Handler resolveHandler(std::string_view) override { return {}; }
 };
