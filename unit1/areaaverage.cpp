@@ -51,7 +51,7 @@ void GridShrink::addRow(int y, std::span<const std::uint32_t> pixels)
         throw std::invalid_argument("row " + std::to_string(y) + " of " + std::to_string(pixels.size()) +
                                     " pixels does not belong to the picture");
     std::array<std::uint64_t, kColumnCount> row{};
-    for (std::uint64_t x = 0; x < m_width; ++x) {
+    for (std::size_t x = 0; x < pixels.size(); ++x) {
         const std::uint64_t grey = scaledGrey(pixels[x]);
         spread(x, m_width, kColumnCount, [&](std::size_t column, std::uint64_t overlap) { row[column] += overlap * grey; });
     }

@@ -136,6 +136,15 @@ std::string whatCanBeSaved()
     return "Pictures are saved as " + joined(names, "or") + ": end the file name in " + joined(endings, "or") + ".";
 }
 
+// Why a save failed, in the system's words where it gave any: a write cut short by a full disk gives none.
+Refusal notWritten(const QFileDevice& file)
+{
+    const QString detail = file.errorString();
+    if (detail == QFile().errorString())
+        return {"The file cannot be written in full; it is left as it was."};
+    return {"The file cannot be written: " + detail.toStdString() + "."};
+}
+
 // The grid's levels of a decoded picture.
 Result<LevelGrid> shrunk(const QImage& image)
 {
@@ -274,11 +283,16 @@ std::optional<Refusal> savePictureFile(const QString& path, const LevelGrid& lev
         return Refusal{"This is a folder: the picture needs a file name."};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return Refusal{"The file cannot be written: " + file.errorString().toStdString() + "."};
-    // Nothing replaces the file unless every byte was written: commit() fails after a failed write.
-    file.write(*bytes);
+        return notWritten(file);
+    // Qt 6.4's commit() does not check the flush of its write buffer when it closes the file, and would put
+    // a file cut short in place of the old one: the bytes are flushed and checked here first.
+    if (file.write(*bytes) != bytes->size() || !file.flush()) {
+        const Refusal refusal = notWritten(file);
+        file.cancelWriting();
+        return refusal;
+    }
     if (!file.commit())
-        return Refusal{"The file cannot be written: " + file.errorString().toStdString() + "."};
+        return notWritten(file);
     return std::nullopt;
 }
 

@@ -26,6 +26,11 @@
 #include <string>
 #include <string_view>
 
+// What the replay's sweep draws its inputs from when there is no libFuzzer (replay_main.cpp): mostly the
+// characters the grammar knows.
+extern const std::string_view kSweepCharacters = " \t+-$xX0%&0123456789abcdefABCDEF89";
+extern const std::size_t kLongestSweepInput = 40;
+
 namespace {
 
 constexpr std::size_t kLongestText = 255;
