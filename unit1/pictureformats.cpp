@@ -297,23 +297,9 @@ std::optional<PictureFormat> pictureFormat(std::span<const std::uint8_t> bytes)
 
 std::string_view formatName(PictureFormat format)
 {
-    switch (format) {
-    case PictureFormat::Png:
-        return "PNG";
-    case PictureFormat::Jpeg:
-        return "JPEG";
-    case PictureFormat::Gif:
-        return "GIF";
-    case PictureFormat::Bmp:
-        return "BMP";
-    case PictureFormat::Pbm:
-        return "PBM";
-    case PictureFormat::Pgm:
-        return "PGM";
-    case PictureFormat::Ppm:
-        return "PPM";
-    }
-    return "?";
+    // In the order of PictureFormat.
+    constexpr std::array<std::string_view, 7> kNames{"PNG", "JPEG", "GIF", "BMP", "PBM", "PGM", "PPM"};
+    return kNames.at(static_cast<std::size_t>(format));
 }
 
 Completeness completeness(PictureFormat format, std::span<const std::uint8_t> bytes)

@@ -9,6 +9,7 @@
 //  - a link fragment: one that is accepted must be the fragment of the levels it gives; and the link of
 //    the input's picture must give that picture back.
 
+#include "fuzzproperty.h"
 #include "hiding.h"
 #include "picturelink.h"
 #include "pictureformats.h"
@@ -34,20 +35,7 @@ extern const std::size_t kLongestSweepInput = 160;
 
 namespace {
 
-[[noreturn]] void failed(const char* what, std::string_view input)
-{
-    std::fprintf(stderr, "property broken: %s\ninput (%zu bytes):", what, input.size());
-    for (const char c : input)
-        std::fprintf(stderr, " %02X", unsigned(static_cast<unsigned char>(c)));
-    std::fprintf(stderr, "\n");
-    std::abort();
-}
-
-void require(bool holds, const char* what, std::string_view input)
-{
-    if (!holds)
-        failed(what, input);
-}
+using vz::fuzz::require;
 
 constexpr bool isPrintable(unsigned char c)
 {

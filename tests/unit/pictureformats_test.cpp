@@ -164,16 +164,17 @@ INSTANTIATE_TEST_SUITE_P(PictureFormat, FormatFromFirstBytes, testing::ValuesIn(
 
 // --- whole, cut short or damaged -----------------------------------------------------------------------
 
-struct WholeRow
+// A file of a format, by name.
+struct FileRow
 {
     const char* name;
     PictureFormat format;
     Bytes bytes;
 };
 
-void PrintTo(const WholeRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const FileRow& row, std::ostream* os) { *os << row.name; }
 
-std::vector<WholeRow> wholeRows()
+std::vector<FileRow> wholeRows()
 {
     return {
         {"Png", PictureFormat::Png, pngFile()},
@@ -187,13 +188,13 @@ std::vector<WholeRow> wholeRows()
     };
 }
 
-class WholeFile : public testing::TestWithParam<WholeRow>
+class WholeFile : public testing::TestWithParam<FileRow>
 {};
 
 // A whole file is whole, also with bytes after its end, and each of its beginnings is cut short.
 TEST_P(WholeFile, IsWholeAndEveryBeginningOfItIsCutShort)
 {
-    const WholeRow& row = GetParam();
+    const FileRow& row = GetParam();
     EXPECT_EQ(vz::completeness(row.format, row.bytes), Completeness::Whole);
     EXPECT_EQ(vz::completeness(row.format, row.bytes + text("trailing bytes")), Completeness::Whole);
     for (std::size_t size = 0; size < row.bytes.size(); ++size) {
@@ -202,20 +203,10 @@ TEST_P(WholeFile, IsWholeAndEveryBeginningOfItIsCutShort)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Completeness, WholeFile, testing::ValuesIn(wholeRows()), vz::test::rowName<WholeRow>);
+INSTANTIATE_TEST_SUITE_P(Completeness, WholeFile, testing::ValuesIn(wholeRows()), vz::test::rowName<FileRow>);
 
-struct DamagedRow
+std::vector<FileRow> damagedRows()
 {
-    const char* name;
-    PictureFormat format;
-    Bytes bytes;
-};
-
-void PrintTo(const DamagedRow& row, std::ostream* os) { *os << row.name; }
-
-std::vector<DamagedRow> damagedRows()
-{
-    const Bytes jpeg = jpegFile();
     return {
         {"PngChunkLongerThanAllowed", PictureFormat::Png, kPngSignature + Bytes{0x80, 0, 0, 0} + text("IDAT") + Bytes(20, 0)},
         {"JpegNoMarkerAfterStart", PictureFormat::Jpeg, Bytes{0xFF, 0xD8, 0x12, 0x34, 0xFF, 0xD9}},
@@ -228,7 +219,7 @@ std::vector<DamagedRow> damagedRows()
     };
 }
 
-class DamagedFile : public testing::TestWithParam<DamagedRow>
+class DamagedFile : public testing::TestWithParam<FileRow>
 {};
 
 TEST_P(DamagedFile, IsDamaged)
@@ -236,6 +227,6 @@ TEST_P(DamagedFile, IsDamaged)
     EXPECT_EQ(vz::completeness(GetParam().format, GetParam().bytes), Completeness::Damaged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Completeness, DamagedFile, testing::ValuesIn(damagedRows()), vz::test::rowName<DamagedRow>);
+INSTANTIATE_TEST_SUITE_P(Completeness, DamagedFile, testing::ValuesIn(damagedRows()), vz::test::rowName<FileRow>);
 
 } // namespace pictureformats_tests
