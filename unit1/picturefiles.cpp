@@ -259,6 +259,7 @@ Result<QByteArray> encodePicture(const LevelGrid& levels, const QString& fileNam
     }
 
     QImage image(kColumnCount, kRowsPerColumn, QImage::Format_Grayscale8);
+    image.fill(0); // rows are padded to 4 bytes, and a BMP writes the padding as it is in memory
     for (int row = 0; row < kRowsPerColumn; ++row) {
         uchar* line = image.scanLine(row);
         for (int column = 0; column < kColumnCount; ++column)
