@@ -259,7 +259,6 @@ Result<QByteArray> encodePicture(const LevelGrid& levels, const QString& fileNam
     }
 
     QImage image(kColumnCount, kRowsPerColumn, QImage::Format_Grayscale8);
-    image.fill(0); // rows are padded to 4 bytes, and a BMP writes the padding as it is in memory
     for (int row = 0; row < kRowsPerColumn; ++row) {
         uchar* line = image.scanLine(row);
         for (int column = 0; column < kColumnCount; ++column)
@@ -272,6 +271,8 @@ Result<QByteArray> encodePicture(const LevelGrid& levels, const QString& fileNam
     if (!writer.write(image))
         return Refusal{"The picture cannot be written as " + std::string(chosen->label) + ": " +
                        writer.errorString().toStdString() + "."};
+    // Else the padding of each row would carry whatever the writer's buffer held before.
+    clearBmpRowPadding(std::span(reinterpret_cast<std::uint8_t*>(bytes.data()), std::size_t(bytes.size())));
     return bytes;
 }
 

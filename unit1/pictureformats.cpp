@@ -221,44 +221,69 @@ Completeness bmpRunLengthCompleteness(const Bytes& bmp, std::uint64_t pos, bool 
     }
 }
 
+// What a BMP's headers say about its pixels.
+struct BmpLayout
+{
+    std::uint64_t pixelsStart = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0; // negative: the top row comes first
+    std::uint32_t bitsPerPixel = 0;
+    std::uint32_t compression = 0;
+
+    static constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+
+    bool uncompressed() const
+    {
+        return compression == kRgb || compression == kBitFields || compression == kAlphaBitFields;
+    }
+    // A row's pixels in bytes, and the same padded to a multiple of 4 bytes.
+    std::uint64_t rowBytes() const { return (std::uint64_t(width) * bitsPerPixel + 7) / 8; }
+    std::uint64_t paddedRowBytes() const { return (std::uint64_t(width) * bitsPerPixel + 31) / 32 * 4; }
+    std::uint64_t rows() const { return std::uint64_t(std::abs(height)); }
+};
+
 // A BMP is a file header (whose last field is where the pixels start), an information header and rows of
-// pixels; nothing marks their end, so the rows that the header announces must all be there.
+// pixels. nullopt when the headers are cut short.
+std::optional<BmpLayout> bmpLayout(const Bytes& bmp)
+{
+    if (!bmp.has(0, kBmpFileHeaderSize + 4))
+        return std::nullopt;
+    BmpLayout layout;
+    layout.pixelsStart = bmp.littleEndian(10, 4);
+    if (bmp.littleEndian(kBmpFileHeaderSize, 4) == kBmpCoreHeaderSize) {
+        if (!bmp.has(kBmpFileHeaderSize, kBmpCoreHeaderSize))
+            return std::nullopt;
+        layout.width = bmp.littleEndian(18, 2);
+        layout.height = bmp.littleEndian(20, 2);
+        layout.bitsPerPixel = bmp.littleEndian(24, 2);
+        return layout;
+    }
+    if (!bmp.has(kBmpFileHeaderSize, kBmpInfoHeaderSize))
+        return std::nullopt;
+    layout.width = static_cast<std::int32_t>(bmp.littleEndian(18, 4));
+    layout.height = static_cast<std::int32_t>(bmp.littleEndian(22, 4));
+    layout.bitsPerPixel = bmp.littleEndian(28, 2);
+    layout.compression = bmp.littleEndian(30, 4);
+    return layout;
+}
+
+// Nothing marks the end of a BMP's rows, so the rows that its header announces must all be there.
 Completeness bmpCompleteness(const Bytes& bmp)
 {
-    constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
-    if (!bmp.has(0, kBmpFileHeaderSize + 4))
+    const std::optional<BmpLayout> layout = bmpLayout(bmp);
+    if (!layout)
         return Completeness::CutShort;
-    const std::uint64_t pixelsStart = bmp.littleEndian(10, 4);
-    const std::uint32_t headerSize = bmp.littleEndian(kBmpFileHeaderSize, 4);
-    std::int64_t width = 0, height = 0;
-    std::uint32_t bitsPerPixel = 0, compression = kRgb;
-    if (headerSize == kBmpCoreHeaderSize) {
-        if (!bmp.has(kBmpFileHeaderSize, kBmpCoreHeaderSize))
-            return Completeness::CutShort;
-        width = bmp.littleEndian(18, 2);
-        height = bmp.littleEndian(20, 2);
-        bitsPerPixel = bmp.littleEndian(24, 2);
-    } else {
-        if (!bmp.has(kBmpFileHeaderSize, kBmpInfoHeaderSize))
-            return Completeness::CutShort;
-        width = static_cast<std::int32_t>(bmp.littleEndian(18, 4));
-        height = static_cast<std::int32_t>(bmp.littleEndian(22, 4));
-        bitsPerPixel = bmp.littleEndian(28, 2);
-        compression = bmp.littleEndian(30, 4);
-    }
-    if (width <= 0 || height == 0)
+    if (layout->width <= 0 || layout->height == 0)
         return Completeness::Damaged;
-    if (compression == kRle8 || compression == kRle4)
-        return bmpRunLengthCompleteness(bmp, pixelsStart, compression == kRle4);
-    if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
+    if (layout->compression == BmpLayout::kRle8 || layout->compression == BmpLayout::kRle4)
+        return bmpRunLengthCompleteness(bmp, layout->pixelsStart, layout->compression == BmpLayout::kRle4);
+    if (!layout->uncompressed())
         return Completeness::Whole; // compressed otherwise: its reader decides
     constexpr std::array<std::uint32_t, 7> kDepths{1, 2, 4, 8, 16, 24, 32};
-    if (std::find(kDepths.begin(), kDepths.end(), bitsPerPixel) == kDepths.end())
+    if (std::find(kDepths.begin(), kDepths.end(), layout->bitsPerPixel) == kDepths.end())
         return Completeness::Damaged;
-    // Each row is padded to a multiple of 4 bytes.
-    const std::uint64_t rowSize = (std::uint64_t(width) * bitsPerPixel + 31) / 32 * 4;
-    const std::uint64_t rows = std::uint64_t(std::abs(height));
-    return bmp.has(pixelsStart, rowSize * rows) ? Completeness::Whole : Completeness::CutShort;
+    return bmp.has(layout->pixelsStart, layout->paddedRowBytes() * layout->rows()) ? Completeness::Whole
+                                                                                    : Completeness::CutShort;
 }
 
 } // namespace
@@ -320,6 +345,21 @@ Completeness completeness(PictureFormat format, std::span<const std::uint8_t> by
         break;
     }
     return Completeness::Whole;
+}
+
+void clearBmpRowPadding(std::span<std::uint8_t> bmp)
+{
+    const Bytes file(bmp);
+    if (pictureFormat(bmp) != PictureFormat::Bmp || bmpCompleteness(file) != Completeness::Whole)
+        return;
+    const std::optional<BmpLayout> layout = bmpLayout(file);
+    if (!layout->uncompressed())
+        return;
+    for (std::uint64_t row = 0; row < layout->rows(); ++row) {
+        const std::uint64_t start = layout->pixelsStart + row * layout->paddedRowBytes();
+        std::fill(bmp.begin() + std::ptrdiff_t(start + layout->rowBytes()),
+                  bmp.begin() + std::ptrdiff_t(start + layout->paddedRowBytes()), std::uint8_t(0));
+    }
 }
 
 } // namespace vz

@@ -29,4 +29,8 @@ enum class Completeness {
 // decoded. PBM, PGM and PPM files count as whole here: their reader itself refuses one that is cut short.
 Completeness completeness(PictureFormat format, std::span<const std::uint8_t> bytes);
 
+// Sets to zero the bytes that pad each row of an uncompressed BMP to a multiple of 4 bytes; other files
+// are left as they are. Qt 6.4's BMP writer leaves them as it found them in memory.
+void clearBmpRowPadding(std::span<std::uint8_t> bmp);
+
 } // namespace vz

@@ -5,7 +5,7 @@
 //  - a message to hide: it is accepted exactly when it is at most 12 printable ASCII bytes, and then reads
 //    back as written, each level moved by one at most and the cells past it untouched;
 //  - a file of each picture format: the walk must end, inside the bytes, and bytes after a whole file must
-//    leave it whole;
+//    leave it whole; clearing a BMP's row padding stays inside the bytes and touches nothing else;
 //  - a link fragment: one that is accepted must be the fragment of the levels it gives; and the link of
 //    the input's picture must give that picture back.
 
@@ -139,6 +139,10 @@ void checkFormats(std::string_view input)
 {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
     (void)vz::pictureFormat(bytes);
+    std::vector<std::uint8_t> cleared(bytes.begin(), bytes.end());
+    vz::clearBmpRowPadding(cleared);
+    require(vz::pictureFormat(bytes) == vz::PictureFormat::Bmp || cleared == std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+            "clearing a BMP's padding changes only a BMP", input);
     std::vector<std::uint8_t> longer(bytes.begin(), bytes.end());
     longer.insert(longer.end(), {0xFF, 0xD9, 0x3B, 0x00});
     for (const vz::PictureFormat format : {vz::PictureFormat::Png, vz::PictureFormat::Jpeg, vz::PictureFormat::Gif,

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <vector>
 

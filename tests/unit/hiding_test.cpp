@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 

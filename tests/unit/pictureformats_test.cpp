@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
@@ -228,5 +229,27 @@ TEST_P(DamagedFile, IsDamaged)
 }
 
 INSTANTIATE_TEST_SUITE_P(Completeness, DamagedFile, testing::ValuesIn(damagedRows()), vz::test::rowName<FileRow>);
+
+// --- the padding of a BMP's rows ------------------------------------------------------------------------
+
+// 3 pixels of 24 bits take 9 bytes a row, padded to 12: the 3 padding bytes of each row become 0 and the
+// pixels stay as they were.
+TEST(ClearBmpRowPadding, ZeroesOnlyThePadding)
+{
+    Bytes bmp = bmp24File();
+    vz::clearBmpRowPadding(bmp);
+    Bytes expected = bmp24File();
+    for (const std::size_t row : {0u, 1u})
+        std::fill_n(expected.begin() + std::ptrdiff_t(54 + 12 * row + 9), 3, 0);
+    EXPECT_EQ(bmp, expected);
+
+    Bytes cutShort = bmp24File();
+    cutShort.pop_back();
+    for (Bytes other : {pngFile(), jpegFile(), bmpRle8File(), cutShort}) {
+        const Bytes before = other;
+        vz::clearBmpRowPadding(other);
+        EXPECT_EQ(other, before) << "only a whole, uncompressed BMP changes";
+    }
+}
 
 } // namespace pictureformats_tests
