@@ -35,11 +35,8 @@ std::string upperBits(int level)
 
 std::string place(int n)
 {
-    if (n < 1 || n > kCellCount)
-        throw std::invalid_argument("no cell has number " + std::to_string(n));
-    const int column = (n - 1) / kRowsPerColumn + 1;
-    const int row = (n - 1) % kRowsPerColumn + 1;
-    return "cell " + std::to_string(n) + ", column " + std::to_string(column) + ", row " + std::to_string(row);
+    const std::string where = placeText(n); // refuses a number of no cell first
+    return "cell " + std::to_string(n) + ", " + where;
 }
 
 } // namespace
@@ -57,6 +54,14 @@ std::optional<int> cellNumberInName(std::string_view name, std::string_view pref
     if (ec != std::errc{} || end != digits.data() + digits.size() || n > kCellCount)
         return std::nullopt;
     return n;
+}
+
+std::string placeText(int n)
+{
+    if (!isCellNumber(n))
+        throw std::invalid_argument("no cell has number " + std::to_string(n));
+    const CellPlace at = cellPlace(n);
+    return "column " + std::to_string(at.column + 1) + ", row " + std::to_string(at.row + 1);
 }
 
 std::string cellName(int n)

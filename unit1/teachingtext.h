@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cellgrid.h"
 #include "colour.h"
 
 #include <optional>
@@ -11,16 +12,14 @@
 // asked for; nothing here is stored.
 namespace vz {
 
-// The grid: cells are numbered 1..kCellCount, down each column first.
-inline constexpr int kRowsPerColumn = 10;
-inline constexpr int kColumnCount = 10;
-inline constexpr int kCellCount = kRowsPerColumn * kColumnCount;
-
 // The cell number in a control's name, such as 23 in "Edit23" with prefix "Edit"; nullopt for a name of
 // another form or a number outside 1..kCellCount.
 std::optional<int> cellNumberInName(std::string_view name, std::string_view prefix);
 
-// "Cell 23, column 3, row 3": columns and rows counted from 1, as people count. n must be in 1..kCellCount.
+// "column 3, row 3": where cell n stands, columns and rows counted from 1, as people count. n must be in
+// 1..kCellCount.
+std::string placeText(int n);
+// "Cell 23, column 3, row 3".
 std::string cellName(int n);
 // "Bit of cell 23, column 3, row 3".
 std::string squareName(int n);

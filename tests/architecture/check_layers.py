@@ -2,7 +2,7 @@
 """Checks that the program's includes run one way: app -> unit1 -> toolkit -> Qt.
 
 - nothing in toolkit/ includes a header of unit1/ or app/;
-- toolkit/core/ and unit1's pure rules include no Qt header;
+- toolkit/core/ and unit1's pure rules include no Qt header, and unit1's picture files no widget header;
 - nothing in unit1/ includes a header of app/;
 - in app/ only the entry (main.cpp) and the start-up (startup.*) include headers of unit1/;
 - inside each folder, the files include each other without a circle (a header and its source count as one);
@@ -24,7 +24,14 @@ SOURCE_SUFFIXES = {".h", ".cpp"}
 # Layers from the bottom up; a file may include headers of its own layer and of those below it.
 LAYERS = ["toolkit/core", "toolkit/widgets", "unit1", "app"]
 # Files of unit1 that hold pure rules, free of Qt like the toolkit's core.
-PURE_UNIT1 = {"commitrule.h", "commitrule.cpp", "teachingtext.h", "teachingtext.cpp"}
+PURE_UNIT1 = {"commitrule.h", "commitrule.cpp", "teachingtext.h", "teachingtext.cpp", "cellgrid.h", "result.h",
+              "celllevels.h", "celllevels.cpp", "hiding.h", "hiding.cpp", "areaaverage.h", "areaaverage.cpp",
+              "pictureformats.h", "pictureformats.cpp"}
+# Files of unit1 that read and write pictures: Qt's image classes, but no widgets, so the web page, a drop
+# and a menu can all use them.
+PICTURE_UNIT1 = {"picturefiles.h", "picturefiles.cpp", "picturelink.h", "picturelink.cpp"}
+WIDGETS_INCLUDE = re.compile(r"(QtWidgets/)?Q(Widget|Dialog|FileDialog|MessageBox|Application|Menu|"
+                             r"LineEdit|AbstractButton|PushButton|Layout|Style)\b|QtWidgets$")
 # The only files of app/ that may include unit1's headers.
 APP_ENTRY = {"main.cpp", "startup.h", "startup.cpp"}
 # The controls of the toolkit: the files whose name ends in this, in this folder.
@@ -60,6 +67,8 @@ def violations(root):
                 pure = layer == "toolkit/core" or (layer == "unit1" and path.name in PURE_UNIT1)
                 if is_qt and pure:
                     found.append(f"{where} (Qt in a layer that must stay free of it)")
+                if is_qt and layer == "unit1" and path.name in PICTURE_UNIT1 and WIDGETS_INCLUDE.match(name):
+                    found.append(f"{where} (widgets in the picture files, which use Qt's image classes only)")
                 if bracket != '"':
                     continue
                 target = owner.get(pathlib.PurePath(name).name)
@@ -150,6 +159,9 @@ def self_test():
         "an upward include": {"toolkit/widgets/form.h": '#include "tvedurazaravaza.h"\n'},
         "Qt in the core": {"toolkit/core/intparse.cpp": "#include <QString>\n"},
         "Qt in the pure rules": {"unit1/commitrule.cpp": "#include <QtCore/QString>\n"},
+        "Qt in the hiding rules": {"unit1/hiding.h": "#include <QByteArray>\n"},
+        "widgets in the picture files": {"unit1/picturefiles.cpp": "#include <QMessageBox>\n"},
+        "a widget module in the picture link": {"unit1/picturelink.h": "#include <QtWidgets/QWidget>\n"},
         "unit1 reaching app": {"unit1/tvedurazaravaza.cpp": '#include "startup.h"\n'},
         "app beside the entry reaching unit1": {"app/other.cpp": '#include "tvedurazaravaza.h"\n'},
         "an include circle of two units": {"toolkit/widgets/form.cpp": '#include "form.h"\n#include "editcontrol.h"\n',
@@ -172,7 +184,8 @@ def self_test():
     base["toolkit/widgets"] = ["application.h", "application.cpp", "form.h", "form.cpp", "heldkeys.h",
                                "heldkeys.cpp", "editcontrol.h", "editcontrol.cpp", "shapecontrol.h",
                                "platform.h", "platform_x11.cpp"]
-    base["unit1"] = ["tvedurazaravaza.h", "tvedurazaravaza.cpp", "commitrule.cpp"]
+    base["unit1"] = ["tvedurazaravaza.h", "tvedurazaravaza.cpp", "commitrule.cpp", "hiding.h", "picturefiles.cpp",
+                     "picturelink.h"]
     base["app"] = ["startup.h", "main.cpp", "other.cpp"]
     # What the clean tree holds beyond an include of the core: the seam asks for its platform, the form
     # uses a control, the application a form, and a control the held keys.
@@ -181,6 +194,7 @@ def self_test():
         "toolkit/widgets/form.cpp": '#include "form.h"\n#include "editcontrol.h"\n',
         "toolkit/widgets/application.h": '#include "form.h"\n#include "heldkeys.h"\n',
         "toolkit/widgets/editcontrol.cpp": '#include "editcontrol.h"\n#include "heldkeys.h"\n',
+        "unit1/picturefiles.cpp": '#include "hiding.h"\n#include <QImageReader>\n#include <QSaveFile>\n',
     }
     for what, bad_files in cases.items():
         with tempfile.TemporaryDirectory() as tmp:

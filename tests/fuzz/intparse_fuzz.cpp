@@ -9,6 +9,7 @@
 //  - as the seed of a generated text: a 32-bit value written in decimal or as a bit pattern in one of the
 //    prefixed forms, with leading blanks, zeros and a sign, that must read back as the value it stands for.
 
+#include "fuzzproperty.h"
 #include "windowdesign.h"
 #include "commitrule.h"
 #include "intparse.h"
@@ -26,6 +27,11 @@
 #include <string>
 #include <string_view>
 
+// What the replay's sweep draws its inputs from when there is no libFuzzer (replay_main.cpp): mostly the
+// characters the grammar knows.
+extern const std::string_view kSweepCharacters = " \t+-$xX0%&0123456789abcdefABCDEF89";
+extern const std::size_t kLongestSweepInput = 40;
+
 namespace {
 
 constexpr std::size_t kLongestText = 255;
@@ -34,20 +40,7 @@ constexpr std::int64_t kNegativeDecimalLimit = 2147483648;
 constexpr std::int64_t kPatternLimit = 4294967295;
 constexpr std::int64_t kPatternModulus = 4294967296;
 
-[[noreturn]] void failed(const char *what, std::string_view text)
-{
-    std::fprintf(stderr, "property broken: %s\ntext (%zu bytes):", what, text.size());
-    for (const char c : text)
-        std::fprintf(stderr, " %02X", unsigned(static_cast<unsigned char>(c)));
-    std::fprintf(stderr, "\n");
-    std::abort();
-}
-
-void require(bool holds, const char *what, std::string_view text)
-{
-    if (!holds)
-        failed(what, text);
-}
+using vz::fuzz::require;
 
 // ---- The oracle -------------------------------------------------------------------------------------
 

@@ -1,6 +1,6 @@
 // Runs the fuzz target without libFuzzer, for compilers that have none: every corpus file given on the
 // command line (a file, or a folder of files), then a fixed sweep of pseudo-random inputs drawn mostly
-// from the characters the grammar knows. It finds no new inputs; it keeps the properties checked in
+// from the characters the target names. It finds no new inputs; it keeps the properties checked in
 // every build. The sweep's seed is a fresh one, printed; VZ_TEST_SEED=<seed> repeats a sweep.
 
 #include "testseed.h"
@@ -14,17 +14,20 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+// Each fuzz target says what its sweep draws from: the characters its inputs are mostly made of, and how
+// long they may be.
+extern const std::string_view kSweepCharacters;
+extern const std::size_t kLongestSweepInput;
 
 namespace {
 
 constexpr int kSweepInputs = 200000;
-constexpr std::size_t kLongestSweepInput = 40;
 constexpr unsigned kAnyBytePercent = 10;
 constexpr unsigned kPercent = 100;
-constexpr std::string_view kGrammarCharacters = " \t+-$xX0%&0123456789abcdefABCDEF89";
 
 void run(const std::string &bytes)
 {
@@ -57,12 +60,12 @@ int main(int argc, char *argv[])
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<std::size_t> length(0, kLongestSweepInput);
     std::uniform_int_distribution<unsigned> percent(0, kPercent - 1);
-    std::uniform_int_distribution<std::size_t> pick(0, kGrammarCharacters.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, kSweepCharacters.size() - 1);
     std::uniform_int_distribution<int> anyByte(0, 255);
     for (int i = 0; i < kSweepInputs; ++i) {
         std::string input(length(random), '\0');
         for (char &c : input)
-            c = percent(random) < kAnyBytePercent ? char(anyByte(random)) : kGrammarCharacters[pick(random)];
+            c = percent(random) < kAnyBytePercent ? char(anyByte(random)) : kSweepCharacters[pick(random)];
         run(input);
     }
     std::printf("replayed %d corpus inputs and %d generated inputs: every property held\n", replayed,
