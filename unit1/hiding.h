@@ -20,9 +20,10 @@ inline constexpr char kLastPrintable = '~';
 // `picture` with `message` hidden in its lowest bits. The message's bytes, each from its most significant
 // bit down, then a zero byte that ends it, go into cells 1, 2, 3 ...: bit k of that stream sets the lowest
 // bit of cell k + 1, as far as there are cells. Cells past the zero byte keep their levels.
-// `message` is UTF-8 text; it is refused, changing nothing, when it has more than kMaxMessageLength
-// characters or a character that is not printable ASCII (a letter outside English, a tab, a line break).
-Result<LevelGrid> hideMessage(const LevelGrid& picture, std::string_view message);
+// `message` is a text's characters (QString::toStdU32String()); it is refused, changing nothing, when it
+// has more than kMaxMessageLength characters or a character that is not printable ASCII (a letter outside
+// English, a tab, a line break).
+Result<LevelGrid> hideMessage(const LevelGrid& picture, std::u32string_view message);
 
 // What the lowest bits of a picture say when read as a message.
 struct HiddenMessage

@@ -111,11 +111,15 @@ void checkReading(std::string_view input)
 void checkHiding(std::string_view input)
 {
     const vz::LevelGrid picture = levelsOf(input);
+    // Each byte of the input taken as one character (its Latin-1 reading).
     std::string_view message = input.substr(0, std::min<std::size_t>(input.size(), 16));
+    std::u32string characters;
     bool hideable = message.size() <= 12;
-    for (const char c : message)
+    for (const char c : message) {
+        characters += char32_t(static_cast<unsigned char>(c));
         hideable = hideable && isPrintable(static_cast<unsigned char>(c));
-    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(picture, message);
+    }
+    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(picture, characters);
     require(hidden.hasValue() == hideable, hideable ? "a hideable message was refused" : "a message was hidden that "
                                                                                          "cannot be",
             input);

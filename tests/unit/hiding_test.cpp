@@ -48,7 +48,7 @@ constexpr Change kHelloChanges[] = {
 TEST(HideMessage, HelloGoesIntoTheFirst48CellsOfTheStartUpPicture)
 {
     const LevelGrid picture = startupPicture();
-    const vz::Result<LevelGrid> hidden = vz::hideMessage(picture, "HELLO");
+    const vz::Result<LevelGrid> hidden = vz::hideMessage(picture, U"HELLO");
     ASSERT_TRUE(hidden) << hidden.error().reason;
 
     LevelGrid expected = picture;
@@ -66,7 +66,7 @@ TEST(HideMessage, HelloGoesIntoTheFirst48CellsOfTheStartUpPicture)
 struct RoundTripRow
 {
     const char* name;
-    std::string message;
+    std::u32string message;
     std::string read; // what reading it back shows
 };
 
@@ -75,14 +75,14 @@ void PrintTo(const RoundTripRow& row, std::ostream* os) { *os << row.name; }
 std::vector<RoundTripRow> roundTripRows()
 {
     return {
-        {"Empty", "", ""},
-        {"OneLetter", "A", "A"},
-        {"Hello", "HELLO", "HELLO"},
-        {"TwelveCharacters", "Hello, World", "Hello, World"},
-        {"SpaceAndTilde", " ~ ", " ~ "},
-        {"EveryPunctuationKind", "!\"#$%&'()*+,", "!\"#$%&'()*+,"},
-        {"BackslashReadsEscaped", "C:\\x41", "C:\\\\x41"},
-        {"TwelveSpaces", std::string(12, ' '), std::string(12, ' ')},
+        {"Empty", U"", ""},
+        {"OneLetter", U"A", "A"},
+        {"Hello", U"HELLO", "HELLO"},
+        {"TwelveCharacters", U"Hello, World", "Hello, World"},
+        {"SpaceAndTilde", U" ~ ", " ~ "},
+        {"EveryPunctuationKind", U"!\"#$%&'()*+,", "!\"#$%&'()*+,"},
+        {"BackslashReadsEscaped", U"C:\\x41", "C:\\\\x41"},
+        {"TwelveSpaces", std::u32string(12, U' '), std::string(12, ' ')},
     };
 }
 
@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(HideMessage, MessageRoundTrip, testing::ValuesIn(roundT
 TEST(HideMessage, TwelveCharactersEndInHalfAZeroByte)
 {
     const LevelGrid odd = vz::test::uniformPicture(255);
-    const vz::Result<LevelGrid> hidden = vz::hideMessage(odd, "ABCDEFGHIJKL");
+    const vz::Result<LevelGrid> hidden = vz::hideMessage(odd, U"ABCDEFGHIJKL");
     ASSERT_TRUE(hidden);
     for (int n = 97; n <= 100; ++n)
         EXPECT_EQ(hidden->at(n), 254) << "cell " << n;
@@ -125,15 +125,15 @@ TEST(HideMessage, TwelveCharactersEndInHalfAZeroByte)
 struct RefusalRow
 {
     const char* name;
-    std::string message;
+    std::u32string message;
     std::string reason;
 };
 
 void PrintTo(const RefusalRow& row, std::ostream* os) { *os << row.name; }
 
-std::string repeated(const std::string& text, int times)
+std::u32string repeated(const std::u32string& text, int times)
 {
-    std::string all;
+    std::u32string all;
     for (int i = 0; i < times; ++i)
         all += text;
     return all;
@@ -144,29 +144,28 @@ const std::string kWhatAMessageHolds = " A message holds only English letters, d
 std::vector<RefusalRow> refusalRows()
 {
     return {
-        {"ThirteenCharacters", "HELLO, WORLD!",
+        {"ThirteenCharacters", U"HELLO, WORLD!",
          "The message has 13 characters; at most 12 fit in the lowest bits of the 100 cells."},
-        // Counted in characters, not bytes: thirteen é are too long, seven (14 bytes) are not.
-        {"ThirteenAccentedCharacters", repeated("\xC3\xA9", 13),
+        // Counted in characters: thirteen é are too long, seven are not ASCII.
+        {"ThirteenAccentedCharacters", repeated(U"\u00E9", 13),
          "The message has 13 characters; at most 12 fit in the lowest bits of the 100 cells."},
-        {"SevenAccentedCharacters", repeated("\xC3\xA9", 7),
+        {"SevenAccentedCharacters", repeated(U"\u00E9", 7),
          "Character 1 of the message is \"\xC3\xA9\" (U+00E9), not ASCII." + kWhatAMessageHolds},
-        {"AccentedLetter", "Caf\xC3\xA9",
+        {"AccentedLetter", U"Caf\u00E9",
          "Character 4 of the message is \"\xC3\xA9\" (U+00E9), not ASCII." + kWhatAMessageHolds},
-        {"OutsideTheBasicPlane", "A\xF0\x9F\x99\x82",
+        {"ThreeBytesInUtf8", U"\u20AC", "Character 1 of the message is \"\xE2\x82\xAC\" (U+20AC), not ASCII." +
+                                            kWhatAMessageHolds},
+        {"OutsideTheBasicPlane", U"A\U0001F642",
          "Character 2 of the message is \"\xF0\x9F\x99\x82\" (U+1F642), not ASCII." + kWhatAMessageHolds},
-        {"Tab", "a\tb", "Character 2 of the message is a tab, which cannot be hidden." + kWhatAMessageHolds},
-        {"LineBreak", "ab\n", "Character 3 of the message is a line break, which cannot be hidden." + kWhatAMessageHolds},
-        {"CarriageReturn", "\r", "Character 1 of the message is a line break, which cannot be hidden." + kWhatAMessageHolds},
-        {"ZeroByte", std::string("a\0b", 3),
+        {"Tab", U"a\tb", "Character 2 of the message is a tab, which cannot be hidden." + kWhatAMessageHolds},
+        {"LineBreak", U"ab\n", "Character 3 of the message is a line break, which cannot be hidden." + kWhatAMessageHolds},
+        {"CarriageReturn", U"\r", "Character 1 of the message is a line break, which cannot be hidden." + kWhatAMessageHolds},
+        {"ZeroByte", std::u32string(U"a\0b", 3),
          "Character 2 of the message is a control character (U+0000), which cannot be hidden." + kWhatAMessageHolds},
-        {"Delete", "\x7F", "Character 1 of the message is a control character (U+007F), which cannot be hidden." +
-                               kWhatAMessageHolds},
-        {"NotUtf8", "ab\xFF",
-         "Character 3 of the message is the byte \\xFF, which is not UTF-8 text." + kWhatAMessageHolds},
-        {"CutUtf8", "ab\xC3", "Character 3 of the message is the byte \\xC3, which is not UTF-8 text." + kWhatAMessageHolds},
-        {"Utf8Surrogate", "\xED\xA0\x80",
-         "Character 1 of the message is the byte \\xED, which is not UTF-8 text." + kWhatAMessageHolds},
+        {"Delete", U"\x7F", "Character 1 of the message is a control character (U+007F), which cannot be hidden." +
+                                kWhatAMessageHolds},
+        {"Latin1Letter", U"\u00FF", "Character 1 of the message is \"\xC3\xBF\" (U+00FF), not ASCII." +
+                                        kWhatAMessageHolds},
     };
 }
 

@@ -388,7 +388,7 @@ TEST_F(PictureFiles, OpenUpToTheBoundsExactly)
 
 LevelGrid helloPicture()
 {
-    return vz::hideMessage(vz::test::startupPicture(), "HELLO").value();
+    return vz::hideMessage(vz::test::startupPicture(), U"HELLO").value();
 }
 
 class SaveAndReopen : public PictureFiles, public testing::WithParamInterface<const char*>
