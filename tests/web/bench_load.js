@@ -1,6 +1,7 @@
 // The page's weight and speed beside a bare Qt-for-WebAssembly window with one line edit, built and served
 // the same way: the time from navigation to the first painted picture, and the bytes the server sends
-// with gzip. Rounds alternate between the two pages, each in a fresh tab. Prints JSON; figures only.
+// with gzip (a browser asks for brotli over https only). Rounds alternate between the two pages, each a
+// first visit, in a fresh browser context without a cache or a service worker. Prints JSON; figures only.
 //   node bench_load.js <program's folder> <bare window's folder> [rounds]
 'use strict';
 
@@ -26,7 +27,8 @@ const pages = {
 };
 
 async function measure(session) {
-    const tab = await session.browser.newPage();
+    const context = await session.browser.createBrowserContext();
+    const tab = await context.newPage();
     await tab.setViewport({ width: VIEWPORT[0], height: VIEWPORT[1], deviceScaleFactor: 1 });
     const network = await tab.createCDPSession();
     await network.send('Network.enable');
@@ -43,7 +45,7 @@ async function measure(session) {
         if (session.painted(shot)) { firstPicture = Date.now() - started; break; }
     }
     await sleep(500);  // the last responses are counted
-    await tab.close();
+    await context.close();
     return { firstPicture, bytes };
 }
 
