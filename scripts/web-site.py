@@ -35,8 +35,8 @@ ICONS = {
 MANIFEST = ("manifest.webmanifest", "web/manifest.webmanifest")
 WORKER = ("serviceworker.js", "web/serviceworker.js.in")
 PAGE = ("index.html", "web/index.html.in")
-# Compressed copies: brotli at its best, for every browser of today over https; gzip at its best for the
-# rest (browsers ask for brotli over https only).
+# Compressed copies: brotli at its best, which today's browsers ask for over https (and from this machine);
+# gzip at its best for the rest, such as plain http from another machine.
 COMPRESSORS = ((".br", ["brotli", "-q", "11", "-c"]), (".gz", ["gzip", "-9", "-n", "-c"]))
 BUILD_NAME = re.compile(r"^[0-9a-f]{16}$")
 PLACEHOLDER = re.compile(r"@[A-Z_]+@")

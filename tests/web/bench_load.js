@@ -1,7 +1,8 @@
 // The page's weight and speed beside a bare Qt-for-WebAssembly window with one line edit, built and served
-// the same way: the time from navigation to the first painted picture, and the bytes the server sends
-// with gzip (a browser asks for brotli over https only). Rounds alternate between the two pages, each a
-// first visit, in a fresh browser context without a cache or a service worker. Prints JSON; figures only.
+// the same way: the time from navigation to the first painted picture, and the bytes the server sends (the
+// brotli copies: Chromium asks for them from this machine as over https). Rounds alternate between the two
+// pages, each a first visit, in a fresh browser context without a cache or a service worker. Prints JSON;
+// figures only.
 //   node bench_load.js <program's folder> <bare window's folder> [rounds]
 'use strict';
 
