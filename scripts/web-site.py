@@ -93,14 +93,14 @@ def same_content(a, b):
 def compress(source, suffix, command, older_builds):
     """Writes the compressed copy of `source`; an older build's copy of the same content is taken over."""
     name = os.path.basename(source)
-    for older in older_builds:
-        previous = os.path.join(older, name)
-        if os.path.isfile(previous + suffix) and same_content(previous, source):
-            shutil.copy2(previous + suffix, source + suffix)
-            return
-    with open(source + suffix + ".part", "wb") as out:
-        subprocess.run(command + [source], stdout=out, check=True)
-    os.replace(source + suffix + ".part", source + suffix)
+    previous = [os.path.join(older, name) for older in older_builds]
+    same = next((path for path in previous if os.path.isfile(path + suffix) and same_content(path, source)), None)
+    if same:
+        shutil.copyfile(same + suffix, source + suffix)
+    else:
+        with open(source + suffix + ".part", "wb") as out:
+            subprocess.run(command + [source], stdout=out, check=True)
+        os.replace(source + suffix + ".part", source + suffix)
     # Servers that check whether the copy is current compare the times (nginx recommends they be equal).
     status = os.stat(source)
     os.utime(source + suffix, ns=(status.st_atime_ns, status.st_mtime_ns))

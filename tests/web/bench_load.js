@@ -1,8 +1,8 @@
 // The page's weight and speed beside a bare Qt-for-WebAssembly window with one line edit, built and served
 // the same way: the time from navigation to the first painted picture, and the bytes the server sends (the
 // brotli copies: Chromium asks for them from this machine as over https). Rounds alternate between the two
-// pages, each a first visit, in a fresh browser context without a cache or a service worker. Prints JSON;
-// figures only.
+// pages, each in a fresh tab that loads everything from the server: past the browser's cache and the
+// page's service worker. Prints JSON; figures only.
 //   node bench_load.js <program's folder> <bare window's folder> [rounds]
 'use strict';
 
@@ -28,12 +28,12 @@ const pages = {
 };
 
 async function measure(session) {
-    const context = await session.browser.createBrowserContext();
-    const tab = await context.newPage();
+    const tab = await session.browser.newPage();
     await tab.setViewport({ width: VIEWPORT[0], height: VIEWPORT[1], deviceScaleFactor: 1 });
     const network = await tab.createCDPSession();
     await network.send('Network.enable');
     await network.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await network.send('Network.setBypassServiceWorker', { bypass: true });
     let bytes = 0;
     network.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
     const { Screenshot } = require('./browsersession');
@@ -46,7 +46,7 @@ async function measure(session) {
         if (session.painted(shot)) { firstPicture = Date.now() - started; break; }
     }
     await sleep(500);  // the last responses are counted
-    await context.close();
+    await tab.close();
     return { firstPicture, bytes };
 }
 
