@@ -18,11 +18,13 @@ cmake --build "$build" -j"$(nproc)" --target startupprobe barewindow floorwindow
 web=()
 if [ "${VZ_BENCH_WEB:-1}" != 0 ]; then
     web_build=${VZ_WEB_BUILD:-$top/build-web}
-    "$top/scripts/build-web.sh" webbarewindow >/dev/null
+    site=$("$top/scripts/build-web.sh" webbarewindow | tail -n 1)
+    # The yardstick's page is made and served as the program's is.
+    /usr/bin/python3 -B "$top/scripts/web-site.py" --program webbarewindow "$web_build/tests/web" "$web_build/bare-site"
     "$top/scripts/test-web.sh" --driver-only
     NODE_PATH="$web_build/driver/node_modules" PYTHONPATH="$top/tests/support" /usr/bin/python3 -B -m xsession.browser \
-        node "$top/tests/web/bench_load.js" "$web_build/site" \
-        "$web_build/tests/web" "${VZ_BENCH_WEB_ROUNDS:-7}" >"$build/web-figures.json"
+        node "$top/tests/web/bench_load.js" "$site" \
+        "$web_build/bare-site" "${VZ_BENCH_WEB_ROUNDS:-7}" >"$build/web-figures.json"
     web=(--web-figures "$build/web-figures.json")
 fi
 /usr/bin/python3 -B "$top/tests/bench/bench.py" --build "$build" --runs "$runs" "${web[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program as a web page with Qt for WebAssembly: a folder of static files (index.html, the
-# program's .js and .wasm, Qt's loader) that any web server can serve. Prints the folder.
+# Builds the program as a web page with Qt for WebAssembly: a folder of static files that any web server can
+# serve (scripts/web-site.py: the page, its service worker and manifest, and the program's .js and .wasm
+# and Qt's loader in a folder named after the build, each with a brotli and a gzip copy). Prints the folder.
 #   scripts/build-web.sh [extra targets...]    (for example webbarewindow, the load benchmark's yardstick)
 # Environment: VZ_WASM_QT_ARCHIVE (default ../shared/wasm-qt/qt6-wasm.tar.xz beside the source tree),
 # VZ_WEB_BUILD (default build-web), VZ_WEB_SITE (default build-web/site).
@@ -34,8 +35,5 @@ fi
 # The link of a program built for nested event loops (the modal box) takes minutes: two jobs at most.
 cmake --build "$build" -j2 --target vedurazaravaza "$@" >&2
 
-mkdir -p "$site"
-for file in index.html vedurazaravaza.js vedurazaravaza.wasm qtloader.js; do
-    cp -p "$build/app/$file" "$site/$file"
-done
+/usr/bin/python3 -B "$top/scripts/web-site.py" "$build/app" "$site"
 echo "$site"

@@ -4,6 +4,8 @@
 # resources/mainicon-small.svg, a simpler drawing on whole pixels that stays
 # sharp that small. Outputs:
 #   resources/icons/hicolor/<N>x<N>/apps/vedurazaravaza.png  (N = 16 ... 256)
+#   resources/icons/web/vedurazaravaza-<N>.png  (N = 192, 512: the sizes browsers
+#                           ask a web app for, to install the page)
 #   resources/mainicon.ico  six images 256, 128, 64, 48, 32, 16 px, 32 bits per
 #                           pixel, the 256 px image stored as PNG and the
 #                           others as 32-bit BMP (DIB) images
@@ -21,6 +23,7 @@ svg="$here/resources/mainicon.svg"
 small_svg="$here/resources/mainicon-small.svg"
 out=${1:-"$here/resources"}
 sizes="256 128 64 48 32 16"
+web_sizes="192 512"
 
 for tool in rsvg-convert icotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -44,6 +47,13 @@ for n in $sizes; do
     dir="$out/icons/hicolor/${n}x${n}/apps"
     mkdir -p "$dir"
     cp "$tmp/$n.png" "$dir/vedurazaravaza.png"
+done
+
+mkdir -p "$out/icons/web"
+for n in $web_sizes; do
+    rsvg-convert --width="$n" --height="$n" --keep-aspect-ratio \
+        --background-color=none --format=png \
+        --output="$out/icons/web/vedurazaravaza-$n.png" "$svg"
 done
 
 # Largest first. -r stores the file as is (PNG); the rest become 32-bit DIBs.

@@ -42,7 +42,7 @@ TARGET_COMMIT_US = 1000.0
 TARGET_PARSE_NS = 100.0
 TARGET_HUGE_BOX_MS = 500.0
 TARGET_IDLE_WAKEUPS = 0
-# The web build beside a bare Qt-for-WebAssembly window: load time and the bytes sent with gzip.
+# The web build beside a bare Qt-for-WebAssembly window: load time and the bytes sent (brotli).
 TARGET_WEB_LOAD_RATIO = 1.25
 TARGET_WEB_EXTRA_BYTES = 1_000_000
 
@@ -286,7 +286,7 @@ def main():
             + [f"{statistics.median(load[name]):.0f} ms" for name in ("program", "bare")] + others
             + ["{:.3f} [{:.3f}, {:.3f}]".format(*load_ratio)] + blank[1:]
             + [f"ratio <= {TARGET_WEB_LOAD_RATIO}", verdict(load_ratio[0] <= TARGET_WEB_LOAD_RATIO)],
-            ["web page: bytes sent with gzip"] + [f"{sent[name] / 1e6:.2f} MB" for name in ("program", "bare")]
+            ["web page: bytes sent with brotli"] + [f"{sent[name] / 1e6:.2f} MB" for name in ("program", "bare")]
             + others + [f"{extra_bytes / 1e6:+.2f} MB"] + blank[1:]
             + [f"<= bare + {TARGET_WEB_EXTRA_BYTES / 1e6:g} MB", verdict(extra_bytes <= TARGET_WEB_EXTRA_BYTES)],
         ]

@@ -6,8 +6,10 @@ Usage: check_icon_current.py RENDER_SCRIPT RESOURCES_DIR
 
 Runs RENDER_SCRIPT (scripts/render-icon.sh) into a scratch directory and
 compares, pixel by pixel, each fresh hicolor PNG with the committed one
-(RESOURCES_DIR/icons/hicolor/<N>x<N>/apps/vedurazaravaza.png) and each image
-of the fresh .ico with the committed mainicon.ico. A small difference per
+(RESOURCES_DIR/icons/hicolor/<N>x<N>/apps/vedurazaravaza.png), each fresh
+web app icon with the committed one (RESOURCES_DIR/icons/web/
+vedurazaravaza-<N>.png) and each image of the fresh .ico with the committed
+mainicon.ico. A small difference per
 channel is allowed, so a different build of librsvg with other rounding
 does not fail the check; a changed picture does.
 """
@@ -21,6 +23,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import icofile  # noqa: E402
 
 SIZES = [256, 128, 64, 48, 32, 16]
+WEB_SIZES = [192, 512]
 TOLERANCE = 3
 
 
@@ -36,9 +39,13 @@ def main(argv):
             print(run.stdout + run.stderr)
             print(f"FAIL: {script} exited with {run.returncode}")
             return 1
-        for n in SIZES:
-            rel = os.path.join("icons", "hicolor", f"{n}x{n}", "apps",
-                               "vedurazaravaza.png")
+        pngs = [(f"{n:3d} px PNG", os.path.join("icons", "hicolor", f"{n}x{n}",
+                                                "apps", "vedurazaravaza.png"))
+                for n in SIZES]
+        pngs += [(f"{n:3d} px web icon", os.path.join("icons", "web",
+                                                      f"vedurazaravaza-{n}.png"))
+                 for n in WEB_SIZES]
+        for label, rel in pngs:
             committed = os.path.join(resources, rel)
             if not os.path.isfile(committed):
                 problems.append(f"{committed} is missing")
@@ -48,7 +55,7 @@ def main(argv):
             with open(os.path.join(tmp, rel), "rb") as f:
                 new = icofile.decode_png(f.read())
             diff = icofile.max_channel_difference(old, new, 1)
-            print(f"{n:3d} px PNG: largest channel difference {diff}")
+            print(f"{label}: largest channel difference {diff}")
             if diff > TOLERANCE:
                 problems.append(f"{committed} differs from a fresh rendering "
                                 f"of the svg by {diff}")

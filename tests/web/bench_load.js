@@ -1,6 +1,8 @@
 // The page's weight and speed beside a bare Qt-for-WebAssembly window with one line edit, built and served
-// the same way: the time from navigation to the first painted picture, and the bytes the server sends
-// with gzip. Rounds alternate between the two pages, each in a fresh tab. Prints JSON; figures only.
+// the same way: the time from navigation to the first painted picture, and the bytes the server sends (the
+// brotli copies: Chromium asks for them from this machine as over https). Rounds alternate between the two
+// pages, each in a fresh tab that loads everything from the server: past the browser's cache and the
+// page's service worker. Prints JSON; figures only.
 //   node bench_load.js <program's folder> <bare window's folder> [rounds]
 'use strict';
 
@@ -31,6 +33,7 @@ async function measure(session) {
     const network = await tab.createCDPSession();
     await network.send('Network.enable');
     await network.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await network.send('Network.setBypassServiceWorker', { bypass: true });
     let bytes = 0;
     network.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
     const { Screenshot } = require('./browsersession');

@@ -5,10 +5,9 @@
 // in the X sessions of tests/support/xsession.
 'use strict';
 
+const { spawn } = require('child_process');
 const fs = require('fs');
-const http = require('http');
 const path = require('path');
-const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 const { PNG } = require('pngjs');
 
@@ -32,39 +31,46 @@ const FIRST_PICTURE_MS = 60000;
 // Where the session helper's browser listens.
 const ENDPOINT_VARIABLE = 'VZ_BROWSER_ENDPOINT';
 
-const CONTENT_TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-                        '.svg': 'image/svg+xml' };
+// The project's own server for the site (scripts/serve-web.py).
+const SERVER = path.join(__dirname, '..', '..', 'scripts', 'serve-web.py');
+const SERVER_START_MS = 10000;
 
-// A static server for one folder, on 127.0.0.1 and a free port; it sends gzip to browsers that take it,
-// as a web server set up for a site does.
+// Serves one folder with the project's server, on 127.0.0.1: each file's brotli or gzip copy to a browser
+// that takes it, as a web server set up for the site does. It can stop and start again at the same address,
+// as a site that goes down and comes back.
 class PageServer {
     constructor(folder) { this.folder = folder; }
 
-    async start() {
-        this.server = http.createServer((request, response) => {
-            const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
-            const file = path.join(this.folder, path.normalize(name === '/' ? '/index.html' : name));
-            if (!file.startsWith(this.folder) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-                response.writeHead(404);
-                response.end();
-                return;
-            }
-            const headers = { 'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream',
-                              'Cache-Control': 'no-store' };
-            let body = fs.readFileSync(file);
-            if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
-                body = zlib.gzipSync(body);
-                headers['Content-Encoding'] = 'gzip';
-            }
-            headers['Content-Length'] = body.length;
-            response.writeHead(200, headers);
-            response.end(body);
+    // Resolves to the site's address; `port` 0 takes a free one.
+    async start(port = 0) {
+        const server = spawn('/usr/bin/python3', ['-B', SERVER, '--port', String(port), this.folder],
+                             { stdio: ['ignore', 'pipe', 'pipe'] });
+        this.process = server;
+        let said = '';
+        // Its log of requests is read all along, so that it never waits on a full pipe.
+        server.stderr.on('data', (data) => { said = (said + data).slice(-2000); });
+        const address = await new Promise((resolve, reject) => {
+            const timer = setTimeout(() => reject(new Error(`${SERVER} did not start: ${said}`)),
+                                     scaled(SERVER_START_MS));
+            let out = '';
+            server.stdout.on('data', (data) => {
+                out += data;
+                const found = /Open (http:\/\/127\.0\.0\.1:\d+\/)/.exec(out);
+                if (found) { clearTimeout(timer); resolve(found[1]); }
+            });
+            server.on('exit', (code) => { clearTimeout(timer); reject(new Error(`${SERVER} ended (${code}): ${said}`)); });
         });
-        await new Promise((resolve) => this.server.listen(0, '127.0.0.1', resolve));
-        return `http://127.0.0.1:${this.server.address().port}/`;
+        this.url = address;
+        return address;
     }
 
-    stop() { if (this.server) this.server.close(); }
+    async stop() {
+        const server = this.process;
+        if (!server || server.exitCode !== null || server.signalCode !== null) return;
+        const ended = new Promise((resolve) => server.once('exit', resolve));
+        server.kill();
+        await ended;
+    }
 }
 
 // The designed window, as every test takes it (tests/support/windowdesign/window.json): its caption, size
@@ -107,6 +113,17 @@ const grey = (level) => [level, level, level];
 const BLACK = [0, 0, 0];
 const WHITE = [255, 255, 255];
 const RED = [255, 0, 0];
+
+// The window is shown as the desktop shows it maximised: its design at the top left, its ground beyond.
+const BEYOND_THE_DESIGN = [[1150, 300], [500, 650], [1270, 710]];
+
+// The start-up picture on a page of 1280 × 720: all 100 cells and squares, and the ground beyond them.
+function startupPicture() {
+    const expected = BEYOND_THE_DESIGN.map((point) => [point, LAYOUT.ground]);
+    for (let n = 1; n <= 100; n++)
+        expected.push([cellFillPoint(n), LAYOUT.cells[n].colour], [squareCentre(n), LAYOUT.squares[n].colour]);
+    return expected;
+}
 
 const rgb = (c) => `rgb(${c.join(', ')})`;
 const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= TOLERANCE);
@@ -238,6 +255,7 @@ class PageSession {
 class BrowserSession {
     static async start(folder) {
         const session = new BrowserSession();
+        session.folder = folder;
         session.server = new PageServer(folder);
         session.url = await session.server.start();
         const endpoint = process.env[ENDPOINT_VARIABLE];
@@ -249,21 +267,22 @@ class BrowserSession {
         return session;
     }
 
-    // A fresh tab of `width` × `height` CSS pixels, one to one with the screen's, on `page` of the site.
-    async openPage(width, height, page = '') {
+    // A fresh tab of `width` × `height` CSS pixels, one to one with the screen's, on `page` of the site (or
+    // of the site at `site`).
+    async openPage(width, height, page = '', site = this.url) {
         const tab = await this.browser.newPage();
         await tab.setViewport({ width, height, deviceScaleFactor: 1 });
-        const origin = new URL(this.url).origin;
+        const origin = new URL(site).origin;
         await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write']);
         const session = new PageSession(tab);
-        await session.open(this.url + page);
+        await session.open(site + page);
         return session;
     }
 
     async stop() {
         // The session helper ends the browser.
         if (this.browser) await this.browser.disconnect();
-        this.server.stop();
+        await this.server.stop();
     }
 }
 
@@ -297,4 +316,5 @@ async function runTests(folder, tests) {
 }
 
 module.exports = { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre,
-                   cellFillPoint, errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre };
+                   cellFillPoint, errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre,
+                   startupPicture };

@@ -1,15 +1,14 @@
 // The program as a web page, in headless Chromium with real mouse and key events: the start-up picture,
 // every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, and a
-// page smaller than the window.
+// page smaller than the window; then the site's own tests (test_site.js).
 //   node test_page.js <folder of the built page>       (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
 
 const { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, cellCentre, cellFillPoint, errorBoxText, grey, near, runTests,
-        scaled, squareCentre } = require('./browsersession');
+        scaled, squareCentre, startupPicture } = require('./browsersession');
+const siteTests = require('./test_site');
 
 const VIEWPORT = [1280, 720];
-// The window is shown as the desktop shows it maximised: its design at the top left, its ground beyond.
-const BEYOND_THE_DESIGN = [[1150, 300], [500, 650], [1270, 710]];
 // A point of the ground between the two grids, at the height of the page's middle: a box centred on the
 // window covers it.
 const BOX_PROBE = [513, VIEWPORT[1] / 2];
@@ -19,13 +18,6 @@ const HOLD_MS = 1500;
 
 const cellAndSquare = (n, cellColour, squareColour) =>
     [[cellFillPoint(n), cellColour], ...(squareColour ? [[squareCentre(n), squareColour]] : [])];
-
-function startupPicture() {
-    const expected = BEYOND_THE_DESIGN.map((point) => [point, LAYOUT.ground]);
-    for (let n = 1; n <= 100; n++)
-        expected.push([cellFillPoint(n), LAYOUT.cells[n].colour], [squareCentre(n), LAYOUT.squares[n].colour]);
-    return expected;
-}
 
 async function openProgram(session, [width, height] = VIEWPORT) {
     const page = await session.openPage(width, height);
@@ -224,7 +216,7 @@ const tests = [
     },
 ];
 
-runTests(process.argv[2], tests).catch((error) => {
+runTests(process.argv[2], [...tests, ...siteTests]).catch((error) => {
     console.log(`FAIL the browser session: ${error.stack || error}`);
     process.exitCode = 2;
 });
