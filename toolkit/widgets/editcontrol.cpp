@@ -13,6 +13,18 @@
 
 namespace {
 
+// The text of a classic edit box: black on any background and under any colour scheme of the desktop, so
+// the numbers stay readable on light cells in a dark style. On a level-0 cell it hides the number.
+constexpr vz::Colour kTextColour = vz::kBlack;
+constexpr QPalette::ColorGroup kColourGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+
+// Gives the text colour to every colour group of `palette`, whatever the desktop's palette says.
+void setTextColour(QPalette &palette)
+{
+    for (const QPalette::ColorGroup group : kColourGroups)
+        palette.setColor(group, QPalette::Text, toQColor(kTextColour));
+}
+
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The focus leaves with the whole window (another window activated, minimised, a modal box) or for the
@@ -29,6 +41,9 @@ EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    QPalette p = palette();
+    setTextColour(p);
+    setPalette(p);
     connect(this, &QLineEdit::selectionChanged, this, &EditControl::updateSelectionColours);
 }
 
@@ -61,8 +76,9 @@ void EditControl::updateSelectionColours()
     // Built afresh on the application's palette: what is not set here follows the window again.
     const QPalette current = palette();
     QPalette p;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const QPalette::ColorGroup group : kColourGroups)
         p.setColor(group, QPalette::Base, current.color(group, QPalette::Base));
+    setTextColour(p);
     if (hide) {
         p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
         p.setColor(QPalette::Inactive, QPalette::HighlightedText, current.color(QPalette::Inactive, QPalette::Text));
