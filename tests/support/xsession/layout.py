@@ -1,4 +1,10 @@
-"""The window's layout as the user sees it, in client pixels, from the designed window (windowdesign)."""
+"""The window's layout as the user sees it, in client pixels, from the designed window (windowdesign).
+
+The design's pixels are the desktop's logical pixels: at a scale factor s (scale.py), Qt draws a logical
+length l over about l·s device pixels of the screen. Points here are logical; device_point() finds the
+device pixel that shows one, device_edge() where an edge of the design falls."""
+
+import math
 
 from windowdesign import (CELL_LEFT, CONTROL_SIZE, GRID_TOP, GROUND, PITCH, SQUARE_LEFT,  # noqa: F401
                           SQUARE_ROW_TOPS, cell_box, column_row, square_box, startup_level)
@@ -6,6 +12,21 @@ from windowdesign import (CELL_LEFT, CONTROL_SIZE, GRID_TOP, GROUND, PITCH, SQUA
 CELL_SIZE = CONTROL_SIZE
 # Where the layout leaves the pitch: Edit69 lies lower (the squares' rows: SQUARE_ROW_TOPS).
 EDIT69_TOP = cell_box(69)[1]
+
+
+def device_edge(value, factor):
+    """The device pixel at which a logical edge (a corner, a size) falls at scale `factor`: Qt rounds it
+    to the nearest one, halves up."""
+    return math.floor(value * factor + 0.5)
+
+
+def device_pixel(value, factor):
+    """The device pixel under the middle of logical pixel `value` at scale `factor`."""
+    return math.floor((value + 0.5) * factor)
+
+
+def device_point(point, factor):
+    return tuple(device_pixel(value, factor) for value in point)
 
 
 def cell_column_row(n):
