@@ -32,8 +32,8 @@ python3-xlib); to run a script by hand, do the same, e.g.
 from .input import KEY_DELAY_MS, Input  # noqa: F401
 from .layout import (BLACK, CELL_FILL_OFFSET, CELL_LEFT, CELL_SIZE, EDIT69_TOP, GREEN, GRID_TOP,  # noqa: F401
                      PITCH, RED, SQUARE_LEFT, SQUARE_ROW_TOPS, WHITE, cell_box, cell_centre, cell_column_row,
-                     cell_fill_point, device_edge, device_pixel, device_point, grey, square_box, square_centre,
-                     startup_colours)
+                     cell_fill_point, corner_slack, device_edge, device_pixel, device_point, frame_on_screen, grey,
+                     square_box, square_centre, startup_colours)
 from .pictures import Image, Screenshots  # noqa: F401
 from .program import MapWatcher, Program  # noqa: F401
 from .properties import WindowProperties  # noqa: F401

@@ -6,8 +6,8 @@ device pixel that shows one, device_edge() where an edge of the design falls."""
 
 import math
 
-from windowdesign import (CELL_LEFT, CONTROL_SIZE, GRID_TOP, GROUND, PITCH, SQUARE_LEFT,  # noqa: F401
-                          SQUARE_ROW_TOPS, cell_box, column_row, square_box, startup_level)
+from windowdesign import (CELL_LEFT, CLIENT_SIZE, CONTROL_SIZE, FRAME_CORNER, GRID_TOP, GROUND, PITCH,  # noqa: F401
+                          SQUARE_LEFT, SQUARE_ROW_TOPS, cell_box, column_row, square_box, startup_level)
 
 CELL_SIZE = CONTROL_SIZE
 # Where the layout leaves the pitch: Edit69 lies lower (the squares' rows: SQUARE_ROW_TOPS).
@@ -27,6 +27,17 @@ def device_pixel(value, factor):
 
 def device_point(point, factor):
     return tuple(device_pixel(value, factor) for value in point)
+
+
+def frame_on_screen(factor):
+    """The window's designed outer corner and client size in device pixels at scale `factor`."""
+    return tuple(device_edge(v, factor) for v in FRAME_CORNER), tuple(device_edge(v, factor) for v in CLIENT_SIZE)
+
+
+# How far the outer corner may lie from frame_on_screen()'s at a scale that is not a whole number: Qt keeps
+# the window manager's frame widths in logical pixels too, each rounded, and places the client area from them.
+def corner_slack(factor):
+    return 0 if float(factor).is_integer() else 1
 
 
 def cell_column_row(n):
