@@ -37,7 +37,7 @@ from .layout import (BLACK, CELL_FILL_OFFSET, CELL_LEFT, CELL_SIZE, EDIT69_TOP, 
 from .pictures import Image, Screenshots  # noqa: F401
 from .program import MapWatcher, Program  # noqa: F401
 from .properties import WindowProperties  # noqa: F401
-from .scale import SCALE_VARIABLE, DesktopScale, chosen_scale, parse_scale  # noqa: F401
+from .scale import LOG_PIXELS, SCALE_VARIABLE, XFT_DPI, DesktopScale, chosen_scale, parse_scale  # noqa: F401
 from .session import (SCREEN_DEPTH, SCREEN_HEIGHT, SCREEN_WIDTH, XSession, stop_process)  # noqa: F401
 from .testcase import ALL_SKIPPED_EXIT_CODE, SessionTestCase, main, startup_picture_sample  # noqa: F401
 from .timing import (POLL_INTERVAL, PROBE_TIMEOUT, QUIET_PERIOD, START_TIMEOUT, STEP_TIMEOUT,  # noqa: F401
