@@ -13,18 +13,6 @@
 
 namespace {
 
-// The text of a classic edit box: black on any background and under any colour scheme of the desktop, so
-// the numbers stay readable on light cells in a dark style. On a level-0 cell it hides the number.
-constexpr vz::Colour kTextColour = vz::kBlack;
-constexpr QPalette::ColorGroup kColourGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
-
-// Gives the text colour to every colour group of `palette`, whatever the desktop's palette says.
-void setTextColour(QPalette &palette)
-{
-    for (const QPalette::ColorGroup group : kColourGroups)
-        palette.setColor(group, QPalette::Text, toQColor(kTextColour));
-}
-
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 // The focus leaves with the whole window (another window activated, minimised, a modal box) or for the
@@ -46,6 +34,22 @@ EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
     setPalette(p);
     connect(this, &QLineEdit::selectionChanged, this, &EditControl::updateSelectionColours);
 }
+
+namespace {
+
+// The text of a classic edit box: black on any background and under any colour scheme of the desktop, so
+// the numbers stay readable on light cells in a dark style. On a level-0 cell it hides the number.
+constexpr vz::Colour kTextColour = vz::kBlack;
+constexpr QPalette::ColorGroup kColourGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+
+// Gives the text colour to every colour group of `palette`, whatever the desktop's palette says.
+void setTextColour(QPalette &palette)
+{
+    for (const QPalette::ColorGroup group : kColourGroups)
+        palette.setColor(group, QPalette::Text, toQColor(kTextColour));
+}
+
+} // namespace
 
 vz::Colour EditControl::colour() const
 {

@@ -6,10 +6,9 @@
 
 class HeldKeys;
 
-// An edit control: a single-line edit painted in the colour of its background, its text black as a classic
-// edit box's under any colour scheme of the desktop. It emits editingDone() on the occasions its text is
-// committed: an Enter released here whose press came here, and the focus leaving it for another edit
-// control of the same window while the window is active.
+// An edit control: a single-line edit painted in the colour of its background. It emits editingDone() on
+// the occasions its text is committed: an Enter released here whose press came here, and the focus
+// leaving it for another edit control of the same window while the window is active.
 //
 // It is entered while it has the focus, and stays entered while the focus is away with its whole window:
 // an entered edit keeps its selection, which shows only while the window is active.
