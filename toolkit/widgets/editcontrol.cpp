@@ -29,27 +29,13 @@ EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    // The text keeps its colour in every state, whatever the desktop's colour scheme.
     QPalette p = palette();
-    setTextColour(p);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Text, toQColor(vz::kEditText));
     setPalette(p);
     connect(this, &QLineEdit::selectionChanged, this, &EditControl::updateSelectionColours);
 }
-
-namespace {
-
-// The text of a classic edit box: black on any background and under any colour scheme of the desktop, so
-// the numbers stay readable on light cells in a dark style. On a level-0 cell it hides the number.
-constexpr vz::Colour kTextColour = vz::kBlack;
-constexpr QPalette::ColorGroup kColourGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
-
-// Gives the text colour to every colour group of `palette`, whatever the desktop's palette says.
-void setTextColour(QPalette &palette)
-{
-    for (const QPalette::ColorGroup group : kColourGroups)
-        palette.setColor(group, QPalette::Text, toQColor(kTextColour));
-}
-
-} // namespace
 
 vz::Colour EditControl::colour() const
 {
@@ -80,9 +66,10 @@ void EditControl::updateSelectionColours()
     // Built afresh on the application's palette: what is not set here follows the window again.
     const QPalette current = palette();
     QPalette p;
-    for (const QPalette::ColorGroup group : kColourGroups)
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, current.color(group, QPalette::Base));
-    setTextColour(p);
+        p.setColor(group, QPalette::Text, current.color(group, QPalette::Text));
+    }
     if (hide) {
         p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
         p.setColor(QPalette::Inactive, QPalette::HighlightedText, current.color(QPalette::Inactive, QPalette::Text));
