@@ -193,7 +193,8 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--runs", type=int, default=31)
     parser.add_argument("--scaled-runs", type=int,
-                        help=f"rounds of the program and the bare window at {SCALED_DESKTOP} (default: --runs; 0: none)")
+                        help=f"rounds of the program and the bare window at {SCALED_DESKTOP} "
+                             "(default: --runs; 0: none)")
     parser.add_argument("--activation-pairs", type=int, default=20)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--repetitions", type=int, default=9)

@@ -89,7 +89,8 @@ class ScaledPictureTest(SessionTestCase):
         strays = [(x, y, self.pixel(x, y)) for y in range(device_edge(top, factor), device_edge(bottom, factor))
                   for x in range(device_edge(left, factor), device_edge(right, factor))
                   if self.pixel(x, y) not in (BLACK, WHITE)]
-        self.assertEqual(strays[:5], [], f"{len(strays)} device pixels of the bit grid are neither black nor white")
+        self.assertEqual(strays[:5], [],
+                         f"{len(strays)} device pixels of the bit grid are neither black nor white")
 
         widths = {}
         for n, neighbour, axis in neighbours():
@@ -104,7 +105,8 @@ class ScaledPictureTest(SessionTestCase):
             self.assertEqual(start + line_start, device_edge(upper[axis], factor),
                              f"the line between Shape{n} and Shape{neighbour}")
         self.assertEqual(len(widths), 1, "lines between white squares of several widths: " + "; ".join(
-            f"{width} device pixels between {len(pairs)} pairs such as {pairs[:3]}" for width, pairs in widths.items()))
+            f"{width} device pixels between {len(pairs)} pairs such as {pairs[:3]}"
+            for width, pairs in widths.items()))
         width = next(iter(widths))
         self.assertTrue(1 <= width <= math.ceil(factor), f"a line {width} device pixels wide at scale {factor:g}")
 

@@ -67,7 +67,8 @@ function scaledTest(scale) {
             await page.click(cellCentre(23));
             await page.typeText('77');
             await page.click(squareCentre(3));
-            await page.waitForPixels([...cellAndSquare(23, grey(77), BLACK), [squareCentre(3), LAYOUT.squares[3].colour]],
+            await page.waitForPixels([...cellAndSquare(23, grey(77), BLACK),
+                                      [squareCentre(3), LAYOUT.squares[3].colour]],
                                      `Edit23 after 77 and a press on Shape3 at ratio ${scale}`);
         },
     };

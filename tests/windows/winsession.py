@@ -141,8 +141,8 @@ class WineSession(XSession):
     def _set_dpi(self, dpi):
         """Sets the prefix's display DPI; Wine reads it when its server starts, which is after this."""
         for key in DPI_KEYS:
-            self.run(["wine", "reg", "add", key, "/v", xsession.LOG_PIXELS, "/t", "REG_DWORD", "/d", str(dpi), "/f"],
-                     timeout=PREFIX_TIMEOUT)
+            self.run(["wine", "reg", "add", key, "/v", xsession.LOG_PIXELS, "/t", "REG_DWORD", "/d", str(dpi),
+                      "/f"], timeout=PREFIX_TIMEOUT)
         self.run(["wineserver", "-w"], timeout=PREFIX_TIMEOUT)
 
     def _leave_alt_space_to_windows(self):

@@ -6,8 +6,9 @@ device pixel that shows one, device_edge() where an edge of the design falls."""
 
 import math
 
-from windowdesign import (CELL_LEFT, CLIENT_SIZE, CONTROL_SIZE, FRAME_CORNER, GRID_TOP, GROUND, PITCH,  # noqa: F401
-                          SQUARE_LEFT, SQUARE_ROW_TOPS, cell_box, column_row, square_box, startup_level)
+from windowdesign import (CELL_LEFT, CLIENT_SIZE, CONTROL_SIZE, FRAME_CORNER, GRID_TOP,  # noqa: F401
+                          GROUND, PITCH, SQUARE_LEFT, SQUARE_ROW_TOPS, cell_box, column_row, square_box,
+                          startup_level)
 
 CELL_SIZE = CONTROL_SIZE
 # Where the layout leaves the pitch: Edit69 lies lower (the squares' rows: SQUARE_ROW_TOPS).

@@ -5,8 +5,8 @@ session writes, tests/windows/winsession.py).
 
 VZ_TEST_SCALE names one setting and its value as the desktop writes it, e.g. "Xft.dpi:192",
 "QT_SCALE_FACTOR:2", "QT_SCREEN_SCALE_FACTORS:1.5" or "LogPixels:192"; unset or empty, the session is at
-100 % and sets nothing. The window's design is in logical pixels: at a scale s, a logical length l covers about l·s of the
-screen's device pixels (layout.device_pixel and layout.device_edge say which ones)."""
+100 % and sets nothing. The window's design is in logical pixels: at a scale s, a logical length l covers
+about l·s of the screen's device pixels (layout.device_pixel and layout.device_edge say which ones)."""
 
 import os
 from typing import NamedTuple
