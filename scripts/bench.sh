@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program's benchmarks in Release (build-bench) and prints the table of figures and targets:
-# start-up and memory against a bare Qt window and the floor of the design, repaints per activation change,
-# one commit, the parse, the box of a huge text and idling. Figures only: a missed target is printed, never
-# an error.
-#   scripts/bench.sh [runs]     (start-up rounds of the probes, default 31)
+# start-up and memory against a bare Qt window and the floor of the design, start-up on a desktop at 200 %
+# against the bare window there (rounds of their own), repaints per activation change, one commit, the
+# parse, the box of a huge text and idling. Figures only: a missed target is printed, never an error.
+#   scripts/bench.sh [runs]     (start-up rounds of the probes, default 31, at 100 % and at 200 % each)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-31}

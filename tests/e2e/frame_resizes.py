@@ -3,10 +3,10 @@ manager's keyboard resize, as the Resize entry of a window menu starts it."""
 
 import time
 
-import windowdesign
-from xsession import SessionTestCase
+from xsession import SessionTestCase, chosen_scale, frame_on_screen
 
-DESIGNED = (windowdesign.FRAME_CORNER, windowdesign.CLIENT_SIZE)
+# The outer corner and the client size as the screen shows them, at the desktop's scale.
+DESIGNED = frame_on_screen(chosen_scale().factor)
 # _NET_WM_MOVERESIZE's keyboard sizing; the arrow keys then size the window, and Return ends it.
 MOVERESIZE_SIZE_KEYBOARD = 9
 SOURCE_APPLICATION = 1

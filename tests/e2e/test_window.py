@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""The real main window under a window manager: its place, size, hints and title, maximise and restore."""
+"""The real main window under a window manager: its place, size, hints and title, maximise and restore. On a
+scaled desktop (VZ_TEST_SCALE) the design's pixels are logical: the screen shows them that many times
+larger."""
 
 import windowdesign
-from xsession import (BLACK, GREEN, SessionTestCase, cell_fill_point, grey, holds_for, main, square_box,
-                      square_centre, wait_until)
+from xsession import (BLACK, GREEN, SessionTestCase, cell_fill_point, chosen_scale, corner_slack, frame_on_screen,
+                      grey, holds_for, main, square_box, square_centre, wait_until)
 
-DESIGNED_FRAME_CORNER = windowdesign.FRAME_CORNER
-DESIGNED_CLIENT = windowdesign.CLIENT_SIZE
+FACTOR = chosen_scale().factor
+DESIGNED_FRAME_CORNER, DESIGNED_CLIENT = frame_on_screen(FACTOR)
+CORNER_SLACK = corner_slack(FACTOR)
 # Window managers whose frame window reaches beyond the visible frame.
 INVISIBLE_FRAME_BORDERS = {"metacity-composite", "mutter"}
 # Far right and bottom of a maximised client area, beyond the designed client size.
@@ -16,7 +19,15 @@ CORNER_PULL_STEPS = 5
 CORNER_PULL = (16, 8)
 
 
+def near(seen, expected, slack):
+    return all(abs(a - b) <= slack for a, b in zip(seen, expected))
+
+
 class WindowTest(SessionTestCase):
+
+    def assertCornerAtDesign(self, corner, what):
+        self.assertTrue(near(corner, DESIGNED_FRAME_CORNER, CORNER_SLACK),
+                        f"{what}: {corner}, designed {DESIGNED_FRAME_CORNER} (give or take {CORNER_SLACK})")
 
     def test_opens_at_its_designed_place_and_size(self):
         program = self.start_program()
@@ -24,7 +35,7 @@ class WindowTest(SessionTestCase):
         x, y, width, height = session.client_geometry(program.window)
         left, right, top, bottom = session.frame_extents(program.window)
         self.assertEqual((width, height), DESIGNED_CLIENT, "client area")
-        self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER, "frame corner from the frame extents")
+        self.assertCornerAtDesign((x - left, y - top), "frame corner from the frame extents")
 
         # The same corner read from the window manager's own frame window. A compositing one's frame window
         # also holds invisible borders (shadows, resize handles) around the visible frame the extents give.
@@ -35,7 +46,7 @@ class WindowTest(SessionTestCase):
             self.assertGreaterEqual((frame_x + frame_width, frame_y + frame_height),
                                     (x + width + right, y + height + bottom), "frame window's far corner")
         else:
-            self.assertEqual((frame_x, frame_y), DESIGNED_FRAME_CORNER, "frame window corner")
+            self.assertCornerAtDesign((frame_x, frame_y), "frame window corner")
             self.assertEqual((frame_width, frame_height), (width + left + right, height + top + bottom))
 
         self.assertEqual(session.window_title(program.window), windowdesign.CAPTION)
@@ -87,9 +98,12 @@ class WindowTest(SessionTestCase):
                     left, _, top, _ = session.frame_extents(program.window)
                     return (x - left, y - top), (width, height)
 
-                wait_until(lambda: frame_corner_and_client_size() == (DESIGNED_FRAME_CORNER, DESIGNED_CLIENT),
-                           f"the window to be restored to {DESIGNED_CLIENT} at {DESIGNED_FRAME_CORNER}")
-                self.assertEqual(frame_corner_and_client_size()[0], DESIGNED_FRAME_CORNER)
+                def restored():
+                    corner, size = frame_corner_and_client_size()
+                    return size == DESIGNED_CLIENT and near(corner, DESIGNED_FRAME_CORNER, CORNER_SLACK)
+
+                wait_until(restored, f"the window to be restored to {DESIGNED_CLIENT} at {DESIGNED_FRAME_CORNER}")
+                self.assertCornerAtDesign(frame_corner_and_client_size()[0], "frame corner after restore")
                 program.wait_for_pixels({cell_fill_point(1): grey(240), square_centre(3): BLACK},
                                         "the restored picture")
 

@@ -30,11 +30,11 @@ def designed_picture():
 
 def check_startup_picture(test, program):
     """Every cell's grey, every square's fill and outline, and the ground, from one screenshot."""
-    origin_x, origin_y = program.client_origin()
+    origin = program.client_origin()
     image = program.session.screenshot()
 
     def seen(point):
-        return image.pixel(origin_x + point[0], origin_y + point[1])
+        return image.pixel(*program.screen_point(point, origin))
 
     middle = windowdesign.CONTROL_SIZE // 2
     for n in range(1, windowdesign.CELLS + 1):

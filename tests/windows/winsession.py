@@ -13,6 +13,10 @@ What the prefix holds beyond `wineboot`:
   fonts; Wine does not look for them where Debian installs them.
 - The system's message font is Tahoma 9 pt, as Windows 10 and 11 have Segoe UI 9 pt there while their
   old dialog font stays 8 pt: the two differ, as on Windows, so a test can tell which one the program uses.
+
+A session whose scale is Windows' LogPixels (VZ_TEST_SCALE=LogPixels:192 for 200 %) writes that DPI into
+its prefix before Wine starts, as the display settings do on Windows: such a session needs a prefix of its
+own, since the DPI stays in the prefix.
 """
 
 import glob
@@ -50,6 +54,9 @@ OPENBOX_SETTINGS = "/etc/xdg/openbox/rc.xml"
 OPENBOX_ALT_SPACE = re.compile(r"\s*<keybind key=\"A-space\">.*?</keybind>", re.S)
 # Marks a prefix that has been set up completely.
 PREPARED_STAMP = "vedurazaravaza-prepared"
+# Where Windows keeps the DPI of the display, as Wine reads it at start: the user's and the machine's.
+DPI_KEYS = ("HKCU\\Control Panel\\Desktop",
+            "HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts")
 
 # Where the message starts inside an error box's client area: right of the error icon, on the first line.
 TEXT_POINT = (0.5, 0.25)
@@ -126,8 +133,17 @@ class WineSession(XSession):
     def _start_services(self):
         prepare_prefix(self.prefix)
         self.env.update(wine_environment(self.prefix))
+        if self.scale.setting == xsession.LOG_PIXELS:
+            self._set_dpi(self.scale.value)
         if self.window_manager == "openbox":
             self._leave_alt_space_to_windows()
+
+    def _set_dpi(self, dpi):
+        """Sets the prefix's display DPI; Wine reads it when its server starts, which is after this."""
+        for key in DPI_KEYS:
+            self.run(["wine", "reg", "add", key, "/v", xsession.LOG_PIXELS, "/t", "REG_DWORD", "/d", str(dpi),
+                      "/f"], timeout=PREFIX_TIMEOUT)
+        self.run(["wineserver", "-w"], timeout=PREFIX_TIMEOUT)
 
     def _leave_alt_space_to_windows(self):
         """On Windows, Alt+Space opens the window's system menu; openbox takes that key for a window menu of

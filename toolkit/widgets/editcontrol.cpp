@@ -14,6 +14,11 @@ EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    // The text keeps its colour in every state, whatever the desktop's colour scheme.
+    QPalette p = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Text, toQColor(vz::kEditText));
+    setPalette(p);
     connect(this, &QLineEdit::selectionChanged, this, &EditControl::updateSelectionColours);
 }
 
@@ -46,8 +51,10 @@ void EditControl::updateSelectionColours()
     // Built afresh on the application's palette: what is not set here follows the window again.
     const QPalette current = palette();
     QPalette p;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, current.color(group, QPalette::Base));
+        p.setColor(group, QPalette::Text, current.color(group, QPalette::Text));
+    }
     if (hide) {
         p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
         p.setColor(QPalette::Inactive, QPalette::HighlightedText, current.color(QPalette::Inactive, QPalette::Text));

@@ -7,8 +7,9 @@ namespace startupenvironment {
 // Process exit code when no window system could be reached at all.
 inline constexpr int kNoDisplayExitCode = 1;
 
-// Must run before the application object exists: the layout is in exact pixels, and the platform seam
-// picks the platform plugin and the environment of its libraries. Qt's options that would move or size
+// Must run before the application object exists: the layout is in the desktop's logical pixels, scaled by
+// Qt at the desktop's own factor, and the platform seam picks the platform plugin and the environment of
+// its libraries. Qt's options that would move or size
 // the first window are taken out of the arguments, so the window keeps its designed place. Until
 // windowSystemReached(), a failure to reach any display ends the process with one line on standard error
 // and kNoDisplayExitCode.

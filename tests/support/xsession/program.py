@@ -6,6 +6,7 @@ import time
 
 import windowdesign
 
+from .layout import device_point
 from .session import stop_process
 from .timing import START_TIMEOUT, STEP_TIMEOUT, E2EError, holds_for, wait_until
 
@@ -72,17 +73,25 @@ class Program:
     def client_pixels(self, points):
         """The colours at client points, from one screenshot, as {(x, y): (r, g, b)}; None for a point the
         screen does not show (while a window manager moves and resizes the window, its place read a moment
-        before may put far points beyond the screen's edge)."""
-        origin_x, origin_y = self.client_origin()
-        xs = [origin_x + x for x, _ in points]
-        ys = [origin_y + y for _, y in points]
+        before may put far points beyond the screen's edge). Points are the design's logical pixels: each
+        is read at the device pixel that shows its middle (see screen_point)."""
+        origin = self.client_origin()
+        on_screen = {point: self.screen_point(point, origin) for point in points}
+        xs = [x for x, _ in on_screen.values()]
+        ys = [y for _, y in on_screen.values()]
         left, top = min(xs), min(ys)
         image = self.session.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
         if left < 0 or top < 0:
             raise E2EError(f"client points {sorted(points)} lie off the screen")
-        return {(x, y): image.pixel(origin_x + x - left, origin_y + y - top)
-                if origin_x + x - left < image.width and origin_y + y - top < image.height else None
-                for x, y in points}
+        return {point: image.pixel(x - left, y - top) if x - left < image.width and y - top < image.height
+                else None for point, (x, y) in on_screen.items()}
+
+    def screen_point(self, point, origin=None):
+        """The screen's device pixel that shows the logical client pixel `point` at the session's scale;
+        `origin` is the client area's place on the screen when already known."""
+        origin_x, origin_y = origin or self.client_origin()
+        x, y = device_point(point, self.session.scale.factor)
+        return origin_x + x, origin_y + y
 
     def keep_pixels(self, expected, what, period=None):
         """Fails if any client point in `expected` does not show its colour once the program has handled
@@ -110,7 +119,8 @@ class Program:
         """For a failure message: whether the window itself holds the expected colours, which tells a
         program that did not paint from a compositor that did not show its paint."""
         try:
-            own = {point: self.session.window_image(self.window, (*point, 1, 1)).pixel(0, 0)
+            factor = self.session.scale.factor
+            own = {point: self.session.window_image(self.window, (*device_point(point, factor), 1, 1)).pixel(0, 0)
                    for point in expected}
         except E2EError:
             return ""
@@ -140,8 +150,8 @@ class Program:
         return ", ".join(f"0x{w:x} {self.session.window_title(w)!r}" for w in windows)
 
     def click_client(self, x, y, button=1):
-        origin_x, origin_y = self.client_origin()
-        self.session.click(origin_x + x, origin_y + y, button)
+        """A click on the logical client pixel (x, y)."""
+        self.session.click(*self.screen_point((x, y)), button)
 
     def wait_active(self):
         wait_until(lambda: self.session.active_window() == self.window, "the main window to be active again")

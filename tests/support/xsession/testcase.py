@@ -8,6 +8,7 @@ import windowdesign
 
 from .layout import startup_colours
 from .program import Program
+from .scale import chosen_scale
 from .session import XSession
 from .timing import TIME_SCALE
 from .windowmanagers import chosen_window_manager
@@ -59,7 +60,8 @@ def main():
     if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
         sys.exit(f"usage: {sys.argv[0]} EXECUTABLE [unittest options]")
     SessionTestCase.executable = os.path.abspath(sys.argv[1])
-    print(f"window manager: {chosen_window_manager()}; time scale: {TIME_SCALE:g}", flush=True)
+    print(f"window manager: {chosen_window_manager()}; desktop scale: {chosen_scale()}; "
+          f"time scale: {TIME_SCALE:g}", flush=True)
     result = unittest.main(module="__main__", argv=[sys.argv[0], "-v", *sys.argv[2:]], exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)
