@@ -49,29 +49,29 @@ class DarkSchemeTest(SessionTestCase):
         check_startup_picture(self, program)
 
         origin = program.client_origin()
-        image = self.session.screenshot()
+        image = self.session.pixels.screenshot()
         self.assert_numbers_dark(program, image, origin, LIGHT_CELLS)
         shown = set(self.cell_inside(program, image, origin, HIDDEN_NUMBER_CELL)) - {BLACK}
         self.assertEqual(shown, set(), f"Edit{HIDDEN_NUMBER_CELL} shows its number in {sorted(shown)[:3]}")
 
         # Entered and left again, a cell takes its colours afresh: its number stays dark.
         for _ in TABBED_CELLS:
-            self.session.key("Tab")
+            self.session.input.key("Tab")
         program.settle()
-        self.assert_numbers_dark(program, self.session.screenshot(), origin, TABBED_CELLS)
+        self.assert_numbers_dark(program, self.session.pixels.screenshot(), origin, TABBED_CELLS)
 
         # The scheme is the desktop's: the error box of a rejected text takes its dark ground.
         program.click_client(*cell_centre(LIGHT_CELLS[1]))
-        self.session.type_text("abc")
-        self.session.key("Return")
+        self.session.input.type_text("abc")
+        self.session.input.key("Return")
         box = program.wait_for_error_box()
-        x, y, _, _ = self.session.client_geometry(box)
+        x, y, _, _ = self.session.windows.client_geometry(box)
         factor = self.session.scale.factor
-        ground = self.session.screenshot((x + device_edge(BOX_GROUND_POINT[0], factor),
+        ground = self.session.pixels.screenshot((x + device_edge(BOX_GROUND_POINT[0], factor),
                                           y + device_edge(BOX_GROUND_POINT[1], factor), 1, 1)).pixel(0, 0)
         self.assertTrue(all(channel <= DARK_GROUND for channel in ground),
                         f"the error box's ground {ground} is not dark: the dark scheme is not in force")
-        self.session.key("Return")
+        self.session.input.key("Return")
         program.wait_box_closed()
 
 

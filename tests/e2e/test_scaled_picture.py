@@ -66,7 +66,7 @@ class ScaledPictureTest(SessionTestCase):
         self.factor = self.session.scale.factor
         origin = self.program.client_origin()
         # The whole client area in one picture: device pixels from the client's corner.
-        self.image = self.session.screenshot((*origin, device_edge(windowdesign.CLIENT_WIDTH, self.factor),
+        self.image = self.session.pixels.screenshot((*origin, device_edge(windowdesign.CLIENT_WIDTH, self.factor),
                                               device_edge(windowdesign.CLIENT_HEIGHT, self.factor)))
 
     def pixel(self, x, y):
@@ -159,7 +159,7 @@ class ScaledPictureTest(SessionTestCase):
             try:
                 self.wait_for_startup_picture(reference)
                 origin = reference.client_origin()
-                picture = plain.screenshot((*origin, windowdesign.CLIENT_WIDTH, windowdesign.CLIENT_HEIGHT))
+                picture = plain.pixels.screenshot((*origin, windowdesign.CLIENT_WIDTH, windowdesign.CLIENT_HEIGHT))
                 expected = {n: ink_box(picture, cell_box(n), windowdesign.startup_level(n), 1.0)
                             for n in LIGHT_CELLS}
             finally:

@@ -159,7 +159,7 @@ class WineSession(XSession):
         # Openbox names its theme on the root window each time it has read its settings.
         self._connection().delete_property(self.root_window, "_OB_THEME")
         self.run(["openbox", "--reconfigure"])
-        wait_until(lambda: self.property_text(self.root_window, "_OB_THEME"), "openbox to read its settings again")
+        wait_until(lambda: self.windows.property_text(self.root_window, "_OB_THEME"), "openbox to read its settings again")
 
     def close(self):
         # Wine's own processes of this private prefix (wineserver, explorer) go before the X server.
@@ -210,7 +210,7 @@ class WineProgram(Program):
         self.process = session.spawn(["wine", executable], log=self.log_name)
         self.window = wait_until(self._find_main_window, f"the window {title!r} to be mapped",
                                  WINE_START_TIMEOUT)
-        wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+        wait_until(lambda: session.windows.active_window() == self.window, "the main window to become active")
         self._client_origin = None
         self.refresh_frame()
 
@@ -232,7 +232,7 @@ class WineProgram(Program):
     def open_system_menu(self):
         """Opens the main window's system menu as a person does, with Alt+Space; returns the frame state
         with what the menu shows."""
-        self.session.key("alt+space")
+        self.session.input.key("alt+space")
         shown = []
 
         def is_open():
@@ -308,7 +308,7 @@ class WineTestCase(xsession.SessionTestCase):
         """The box's text as lines, through its own context menu (Select All, then Copy) and the clipboard;
         the copy has plain line breaks where the box has CR LF."""
         session = self.session
-        x, y, width, height = session.client_geometry(box)
+        x, y, width, height = session.windows.client_geometry(box)
         point = (x + int(width * TEXT_POINT[0]), y + int(height * TEXT_POINT[1]))
         copied = []
         # An empty clipboard first, so an earlier box's text cannot pass for this one's: the test owns the
@@ -318,9 +318,9 @@ class WineTestCase(xsession.SessionTestCase):
         def choose_from_context_menu(keys):
             # Keys go to the menu only once it is open; the next step waits until it has closed.
             with PopupWatcher(session) as popups:
-                session.click(*point, button=3)
+                session.input.click(*point, button=3)
                 wait_until(popups.open, "the text's context menu to open")
-                session.key(*keys)
+                session.input.key(*keys)
                 wait_until(lambda: not popups.open(), "the text's context menu to close")
 
         def copy_once():
@@ -331,7 +331,7 @@ class WineTestCase(xsession.SessionTestCase):
             return copied
 
         wait_until(copy_once, "the box's text on the clipboard")
-        session.park_pointer()
+        session.input.park_pointer()
         return copied[0].replace("\r\n", "\n").split("\n")
 
 

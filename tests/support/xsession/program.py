@@ -31,10 +31,10 @@ class Program:
                                  START_TIMEOUT if start_timeout is None else start_timeout)
         if wait_active:
             try:
-                wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+                wait_until(lambda: session.windows.active_window() == self.window, "the main window to become active")
             except E2EError as error:
-                raise E2EError(f"{error}: the active window is {session.active_window()!r}, the main window "
-                               f"0x{self.window:x}, the managed ones {session.managed_windows()}; "
+                raise E2EError(f"{error}: the active window is {session.windows.active_window()!r}, the main window "
+                               f"0x{self.window:x}, the managed ones {session.windows.managed_windows()}; "
                                f"{session.window_manager} wrote:\n"
                                f"{session.log(session.window_manager + '.log')[-2000:]}") from None
 
@@ -50,11 +50,11 @@ class Program:
         if self.process.poll() is not None:
             raise E2EError(f"the program ended with code {self.process.returncode} before showing a window:\n"
                            f"{self.output()}")
-        return self.session.find_window(self.MAIN_TITLE, self.pid)
+        return self.session.windows.find_window(self.MAIN_TITLE, self.pid)
 
     def windows(self):
         """The program's managed top-level windows."""
-        return [w for w in self.session.managed_windows() if self.session.window_pid(w) == self.pid]
+        return [w for w in self.session.windows.managed_windows() if self.session.windows.window_pid(w) == self.pid]
 
     def other_windows(self):
         """The program's managed top-level windows besides the main window, such as an error box."""
@@ -67,7 +67,7 @@ class Program:
             self.session.settle_client(self.window)
 
     def client_origin(self):
-        x, y, _, _ = self.session.client_geometry(self.window)
+        x, y, _, _ = self.session.windows.client_geometry(self.window)
         return x, y
 
     def client_pixels(self, points):
@@ -80,7 +80,7 @@ class Program:
         xs = [x for x, _ in on_screen.values()]
         ys = [y for _, y in on_screen.values()]
         left, top = min(xs), min(ys)
-        image = self.session.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
+        image = self.session.pixels.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
         if left < 0 or top < 0:
             raise E2EError(f"client points {sorted(points)} lie off the screen")
         return {point: image.pixel(x - left, y - top) if x - left < image.width and y - top < image.height
@@ -120,7 +120,7 @@ class Program:
         program that did not paint from a compositor that did not show its paint."""
         try:
             factor = self.session.scale.factor
-            own = {point: self.session.window_image(self.window, (*device_point(point, factor), 1, 1)).pixel(0, 0)
+            own = {point: self.session.pixels.window_image(self.window, (*device_point(point, factor), 1, 1)).pixel(0, 0)
                    for point in expected}
         except E2EError:
             return ""
@@ -133,7 +133,7 @@ class Program:
         boxes = wait_until(self.other_windows, "an error box to open")
         if len(boxes) != 1:
             raise E2EError(f"expected one error box, found {len(boxes)} new windows: {self.describe(boxes)}")
-        wait_until(lambda: self.session.active_window() == boxes[0], "the error box to take the focus")
+        wait_until(lambda: self.session.windows.active_window() == boxes[0], "the error box to take the focus")
         return boxes[0]
 
     def wait_box_closed(self):
@@ -143,18 +143,18 @@ class Program:
     def expect_no_other_window(self, period=None):
         """Checks that no window besides the main window is open once the program has handled the input
         sent so far, nor opens within `period` seconds (QUIET_PERIOD) after."""
-        holds_for(lambda: [self.session.window_title(w) for w in self.other_windows()], [],
+        holds_for(lambda: [self.session.windows.window_title(w) for w in self.other_windows()], [],
                   "no window besides the main window", period, settle=self.settle)
 
     def describe(self, windows):
-        return ", ".join(f"0x{w:x} {self.session.window_title(w)!r}" for w in windows)
+        return ", ".join(f"0x{w:x} {self.session.windows.window_title(w)!r}" for w in windows)
 
     def click_client(self, x, y, button=1):
         """A click on the logical client pixel (x, y)."""
-        self.session.click(*self.screen_point((x, y)), button)
+        self.session.input.click(*self.screen_point((x, y)), button)
 
     def wait_active(self):
-        wait_until(lambda: self.session.active_window() == self.window, "the main window to be active again")
+        wait_until(lambda: self.session.windows.active_window() == self.window, "the main window to be active again")
 
     def wait_exit(self, timeout=None):
         timeout = STEP_TIMEOUT if timeout is None else timeout

@@ -150,7 +150,7 @@ class GuardedProcesses:
         return False
 
 
-class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
+class XSession(GuardedProcesses):
     """Xvfb, optionally a private session bus (with the accessibility bus), and a window manager on a
     free display with a private cookie; a context manager.
 
@@ -160,6 +160,10 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
     key_repeat: (delay in milliseconds, presses a second) of the keyboard's repeat, else the server's own.
     scale: the desktop's scale (scale.DesktopScale), or None for the one VZ_TEST_SCALE names (100 % when
     unset); screen: its size in device pixels, by default SCREEN_WIDTH × SCREEN_HEIGHT logical pixels.
+
+    What it offers besides its processes: `input` (keys and the pointer, input.py), `windows` (what the X
+    server tells about windows, properties.py) and `pixels` (the screen's pixels, pictures.py), each talking
+    to the X server through the session's one connection.
     """
 
     # Prefix of the session folder, which holds the cookie and every process's log.
@@ -194,6 +198,9 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         self._processes = []
         self._x = None
         self._empty_clipboard = None
+        self.input = Input(self._connection, self.screen)
+        self.windows = WindowProperties(self._connection)
+        self.pixels = Screenshots(self._connection, self.screen)
 
     def _start(self):
         self.tmpdir = tempfile.mkdtemp(prefix=self.FOLDER_PREFIX)
@@ -230,7 +237,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
             self._start_buses()
         self._start_window_manager()
         self._start_services()
-        self.park_pointer()
+        self.input.park_pointer()
 
     def _start_services(self):
         """Whatever a kind of session starts beside the window manager (such as Wine's prefix)."""
@@ -267,7 +274,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
             if process.poll() is not None:
                 raise E2EError(f"{self.window_manager} ended with code {process.returncode}:\n"
                                f"{self.log(self.window_manager + '.log')}")
-            name = self.window_manager_name() or ""
+            name = self.windows.window_manager_name() or ""
             return name.startswith(wm.wm_name) and (wm.ready is None or wm.ready(self))
         wait_until(announced, f"{self.window_manager} to announce itself", START_TIMEOUT)
         self._wait_window_manager_activates()
@@ -283,7 +290,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
             probe = connection.map_window("vz-window-manager-probe")
             try:
                 try:
-                    wait_until(lambda: self.active_window() == probe, "a probe window to become active",
+                    wait_until(lambda: self.windows.active_window() == probe, "a probe window to become active",
                                min(PROBE_TIMEOUT, max(deadline - time.monotonic(), 0)))
                     return
                 except E2EError:

@@ -32,14 +32,14 @@ class SessionTestCase(unittest.TestCase):
     session_class = XSession
 
     @classmethod
-    def setUpClass(cls):
-        cls.session = cls.session_class().__enter__()
+    def new_session(cls):
+        """The session the class's tests share; a class that needs another kind of screen says so here."""
+        return cls.session_class()
 
     @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-            cls.session = None
+    def setUpClass(cls):
+        # Ended after the class's tests, also when they fail or are interrupted.
+        cls.session = cls.enterClassContext(cls.new_session())
 
     def start_program(self, executable=None):
         program = Program(self.session, executable or self.executable)
