@@ -96,10 +96,12 @@ QList<QAction *> HidingLab::actions() const
 
 void HidingLab::popUpMenu(const QPoint &globalPos)
 {
-    auto *menu = new QMenu(&m_window);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->addActions(actions());
-    menu->popup(globalPos);
+    // Made at its first use and kept: a screen reader that met its items once knows them again.
+    if (!m_menu) {
+        m_menu = new QMenu(&m_window);
+        m_menu->addActions(actions());
+    }
+    m_menu->popup(globalPos);
 }
 
 template <typename Step>

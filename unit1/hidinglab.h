@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -111,4 +112,5 @@ private:
     QAction *m_read = nullptr;
     QAction *m_save = nullptr;
     QAction *m_copyLink = nullptr;  // only where the program runs in a page
+    QPointer<QMenu> m_menu;         // the ground's, once it has opened
 };
