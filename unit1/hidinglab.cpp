@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QUrl>
 #include <QtDebug>
 
@@ -57,6 +59,19 @@ vz::Result<vz::LevelGrid> pictureIn(const Platform::ChosenFile &file)
 Platform::ChosenFile fileAt(const QString &path)
 {
     return {QFileInfo(path).fileName(), path, {}};
+}
+
+// The formats a picture is saved in, one a filter, after a first that takes them all: a name typed with any
+// of their endings keeps it, where a Windows dialog would add the chosen filter's ending to one it does not
+// list ("lesson.jpg.png").
+QString saveFilters()
+{
+    const QString each = vz::saveNameFilter();
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.\\w+"));
+    QStringList all;
+    for (const QRegularExpressionMatch &match : pattern.globalMatch(each))
+        all << match.captured();
+    return QStringLiteral("Pictures (%1);;%2").arg(all.join(QLatin1Char(' ')), each);
 }
 
 } // namespace
@@ -237,7 +252,7 @@ void HidingLab::chooseWhereToSave()
     const QString title = titleOf(kSaveName);
     if (!cellLevels(title, QStringLiteral("The picture cannot be saved.")))
         return;
-    Platform::current().chooseFileToSave(m_window, title, vz::saveNameFilter(), kSuggestedName,
+    Platform::current().chooseFileToSave(m_window, title, saveFilters(), kSuggestedName,
                                          [lab = QPointer<HidingLab>(this), title](const QString &chosen) {
                                              if (lab)
                                                  lab->guarded(title, [&] { lab->save(chosen); });

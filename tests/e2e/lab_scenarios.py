@@ -109,16 +109,20 @@ def wait_for_dialog(program, what):
     return found[0]
 
 
-def choose_file(program, shortcut, path, what, replace_name=False):
+def choose_file(program, shortcut, path, what, replace_name=False, keyboard_back=True, format_key=None):
     """Opens the file dialog with `shortcut`, types `path` into it and presses Enter, as a user does; returns
-    once the dialog has closed and the main window has the keyboard again. `replace_name`: the dialog offers
-    a name, which the typed path replaces."""
+    once the dialog has closed and, with `keyboard_back`, the main window has the keyboard again.
+    `replace_name`: the dialog offers a name, which the typed path replaces. `format_key`: the key that
+    chooses a format in the list of formats, which follows the name."""
     session = program.session
     session.key(shortcut)
     wait_for_dialog(program, what)
     if replace_name:
         session.key("ctrl+a")
     session.type_text(path)
+    if format_key:
+        session.key("Tab", format_key)
     session.key("Return")
     wait_until(lambda: not program.other_windows(), f"{what} to close")
-    program.wait_active()
+    if keyboard_back:
+        program.wait_active()

@@ -375,19 +375,20 @@ void LabTest::hiddenPictureShowsInTheSquaresOnly()
 void LabTest::saveWritesTheLevelsTheTextsHold_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("filterSteps");  // how far down the list of formats the user goes
+    QTest::addColumn<QString>("format");  // chosen in the dialog's list, where not empty
     QTest::addColumn<QString>("saved");
-    QTest::newRow("PNG") << "picture.png" << 0 << "picture.png";
-    QTest::newRow("PGM") << "picture.pgm" << 0 << "picture.pgm";
-    QTest::newRow("BMP") << "picture.bmp" << 0 << "picture.bmp";
-    QTest::newRow("no ending: PNG, the first format") << "untitled" << 0 << "untitled.png";
-    QTest::newRow("no ending, PGM chosen in the dialog") << "untitled" << 1 << "untitled.pgm";
+    QTest::newRow("PNG") << "picture.png" << "" << "picture.png";
+    QTest::newRow("PGM") << "picture.pgm" << "" << "picture.pgm";
+    QTest::newRow("BMP") << "picture.bmp" << "" << "picture.bmp";
+    QTest::newRow("no ending: PNG") << "untitled" << "" << "untitled.png";
+    QTest::newRow("no ending, PGM chosen in the dialog") << "untitled" << "PGM picture (*.pgm)" << "untitled.pgm";
+    QTest::newRow("another format's ending kept") << "picture.bmp" << "PNG picture (*.png)" << "picture.bmp";
 }
 
 void LabTest::saveWritesTheLevelsTheTextsHold()
 {
     QFETCH(QString, typed);
-    QFETCH(int, filterSteps);
+    QFETCH(QString, format);
     QFETCH(QString, saved);
     // A hexadecimal text read as a commit reads it, and a text typed into the focused cell but not yet
     // committed: the picture is what the texts hold.
@@ -407,8 +408,14 @@ void LabTest::saveWritesTheLevelsTheTextsHold()
     QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
     auto *formats = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
     QVERIFY(formats);
-    for (int step = 0; step < filterSteps; ++step)
-        QTest::keyClick(formats, Qt::Key_Down);
+    // The first format takes every ending; the others one each.
+    QCOMPARE(formats->itemText(0), QStringLiteral("Pictures (*.png *.pgm *.bmp *.jpg *.jpeg)"));
+    if (!format.isEmpty()) {
+        const int steps = formats->findText(format);
+        QVERIFY(steps > 0);
+        for (int step = 0; step < steps; ++step)
+            QTest::keyClick(formats, Qt::Key_Down);  // as the user goes down the list
+    }
     dialog->selectFile(m_folder->filePath(typed));
     static_cast<QDialog *>(dialog)->accept();
     drainEvents();

@@ -109,6 +109,7 @@ public:
         QStringList endings;
         for (const QRegularExpressionMatch &match : ending.globalMatch(nameFilters))
             endings << match.captured(1);
+        endings.removeDuplicates();
         auto *box = new QInputDialog(&parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowTitle(title);
