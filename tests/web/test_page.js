@@ -1,12 +1,13 @@
 // The program as a web page, in headless Chromium with real mouse and key events: the start-up picture,
 // every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, a page
-// smaller than the window, and screens of device pixel ratio 2 and 1.5; then the site's own tests
-// (test_site.js).
+// smaller than the window, and screens of device pixel ratio 2 and 1.5; then the hiding lab's (test_lab.js)
+// and the site's own tests (test_site.js).
 //   node test_page.js <folder of the built page>       (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
 
 const { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, cellCentre, cellFillPoint, errorBoxText, grey, near, runTests,
         scaled, squareCentre, startupPicture } = require('./browsersession');
+const labTests = require('./test_lab');
 const siteTests = require('./test_site');
 
 const VIEWPORT = [1280, 720];
@@ -243,7 +244,7 @@ const tests = [
     scaledTest(1.5),
 ];
 
-runTests(process.argv[2], [...tests, ...siteTests]).catch((error) => {
+runTests(process.argv[2], [...tests, ...labTests, ...siteTests]).catch((error) => {
     console.log(`FAIL the browser session: ${error.stack || error}`);
     process.exitCode = 2;
 });

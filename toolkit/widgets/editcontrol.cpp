@@ -3,10 +3,16 @@
 #include "qtcolour.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
+#include <algorithm>
 #include <limits>
 
 EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
@@ -137,4 +143,25 @@ void EditControl::mouseReleaseEvent(QMouseEvent *event)
         m_selectOnRelease = false;
         selectAll();
     }
+}
+
+void EditControl::contextMenuEvent(QContextMenuEvent *event)
+{
+    // As QLineEdit opens it, with what the owner adds.
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    emit contextMenuAboutToShow(menu);
+    menu->popup(event->globalPos());
+}
+
+void EditControl::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); })) {
+        event->ignore();  // the window under the edit decides what a dropped file does
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
 }

@@ -23,6 +23,8 @@ int outlineDevicePixels(qreal scale) { return std::max(1, int(std::floor(scale *
 ShapeControl::ShapeControl(QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    // A right press is a press like any other: no context menu, neither its own nor the window's under it.
+    setContextMenuPolicy(Qt::PreventContextMenu);
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
 }
 
