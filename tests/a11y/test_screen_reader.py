@@ -8,15 +8,14 @@ Usage: test_screen_reader.py <executable> [unittest arguments]
 import os
 import sys
 import unittest
-import warnings
 
 import windowdesign
+from xsession.accessibility import AccessibilityEvents, atspi
 from xsession import START_TIMEOUT, E2EError as SessionError, XSession, holds_for, stop_process, wait_until
 
 EXECUTABLE = None
 SESSION = None
 pyatspi = None  # imported once the session's buses are known: the client finds its bus at import
-GLib = None
 
 MAIN_TITLE = windowdesign.CAPTION
 ERROR_BOX_ROLE = "dialog"
@@ -37,24 +36,12 @@ BIT_0 = "Lowest bit 0, white (even level)"
 
 
 def setUpModule():
-    global SESSION, pyatspi, GLib
+    global SESSION, pyatspi
     # Xvfb, a private session bus with the accessibility bus switched on, and a window manager.
     SESSION = unittest.enterModuleContext(XSession(accessibility=True))
     for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
         os.environ[name] = SESSION.env[name]
-    # The client library's own deprecations are not this program's news.
-    warnings.filterwarnings("ignore", category=ImportWarning)
-    warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
-    import pyatspi as client
-    from gi.repository import GLib as glib
-    pyatspi, GLib = client, glib
-
-
-def pump_events():
-    """Delivers the accessibility events that have arrived, without a main loop of the client's own."""
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
+    pyatspi = atspi()[0]
 
 
 def text_of(accessible):
@@ -64,30 +51,6 @@ def text_of(accessible):
 
 def has_state(accessible, state):
     return accessible.getState().contains(state)
-
-
-class DescriptionEvents:
-    """Records which objects a description-change event named, while registered."""
-
-    KIND = "object:property-change:accessible-description"
-
-    def __init__(self):
-        self.sources = []
-
-    def __enter__(self):
-        pyatspi.Registry.registerEventListener(self._record, self.KIND)
-        return self
-
-    def __exit__(self, *_exc):
-        pyatspi.Registry.deregisterEventListener(self._record, self.KIND)
-        return False
-
-    def _record(self, event):
-        self.sources.append(event.source.name)
-
-    def names(self):
-        pump_events()
-        return list(self.sources)
 
 
 class Program:
@@ -192,7 +155,7 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(self.program.window.childCount, 200)
 
     def test_descriptions_follow_commits_made_by_real_input(self):
-        with DescriptionEvents() as events:
+        with AccessibilityEvents("object:property-change:accessible-description") as events:
             self.type_text("77")
             self.keep_description(CELL_1, LEVEL_240)  # typing alone changes nothing
             self.assertEqual(text_of(self.program.control(CELL_1)), "77")

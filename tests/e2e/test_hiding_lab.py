@@ -12,16 +12,15 @@ import functools
 import os
 import shutil
 import tempfile
-import warnings
 
 from lab_scenarios import (CELLS, choose_file, grey_png_levels, grid_colours, message_bits, pgm_bytes,
                            picture_levels, wait_for_dialog, with_message)
 from user_scenarios import BETWEEN_GRIDS
+from xsession.accessibility import AccessibilityEvents, atspi
 from xsession import (BLACK, E2EError, MapWatcher, Program, SessionTestCase, XSession, cell_centre,
                       cell_fill_point, grey, holds_for, main, square_centre, startup_colours, wait_until)
 
 pyatspi = None  # imported once the session's buses are known: the client finds its bus at import
-GLib = None
 
 MESSAGE = "HELLO"
 # The lab's actions as the menus name them.
@@ -33,35 +32,6 @@ def showing(accessible):
     return accessible.getState().contains(pyatspi.STATE_SHOWING)
 
 
-class FocusNames:
-    """The names of what takes the keyboard focus, in order, as a screen reader hears of them; while
-    registered."""
-
-    KIND = "object:state-changed:focused"
-
-    def __init__(self):
-        self._names = []
-
-    def __enter__(self):
-        pyatspi.Registry.registerEventListener(self._record, self.KIND)
-        return self
-
-    def __exit__(self, *_exc):
-        pyatspi.Registry.deregisterEventListener(self._record, self.KIND)
-        return False
-
-    def _record(self, event):
-        if event.detail1:
-            self._names.append(event.source.name)
-
-    def names(self):
-        """Delivers the events that have arrived, without a main loop of the client's own."""
-        context = GLib.MainContext.default()
-        while context.pending():
-            context.iteration(False)
-        return list(self._names)
-
-
 class HidingLabTest(SessionTestCase):
     """One session with the accessibility bus, as with a screen reader running."""
 
@@ -70,13 +40,10 @@ class HidingLabTest(SessionTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        global pyatspi, GLib
+        global pyatspi
         for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[name] = cls.session.env[name]
-        warnings.filterwarnings("ignore", category=DeprecationWarning, module="pyatspi")
-        import pyatspi as client
-        from gi.repository import GLib as glib
-        pyatspi, GLib = client, glib
+        pyatspi = atspi()[0]
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vz-lab-")
@@ -110,7 +77,7 @@ class HidingLabTest(SessionTestCase):
         """Goes down the open menu with the arrow key, item by item, until the reader names `wanted` or the
         keyboard comes back to the first item; returns the names heard, in order."""
         heard = []
-        with FocusNames() as focus:
+        with AccessibilityEvents("object:state-changed:focused", heard=lambda event: event.detail1) as focus:
             while True:
                 before = len(focus.names())
                 self.session.input.key("Down")

@@ -18,7 +18,8 @@ python3-xlib: properties, pixels, input, the clipboard, and the events a watcher
 its own), properties (what the server tells about windows), input (real input through XTEST), pictures
 (pixels and screenshots), program (the program under test), layout (the window's places, from
 windowdesign, in logical pixels and where they fall on the screen), scale (the desktop's scale: Xft.dpi or
-Qt's scale variables, from VZ_TEST_SCALE) and testcase (running a script). The web page's tests need no X
+Qt's scale variables, from VZ_TEST_SCALE), accessibility (what a screen reader hears on the
+accessibility bus, through pyatspi) and testcase (running a script). The web page's tests need no X
 server: browser starts Debian's headless Chromium for them, with the same clean-up (run them with
 `python3 -m xsession.browser <driver> ...`). Besides Xvfb, the window manager and the buses, no X tool is
 run.
