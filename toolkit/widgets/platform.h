@@ -75,6 +75,9 @@ public:
     // True where a modal box can run an event loop of its own until it is answered (QDialog::exec). A web
     // page linked without nested event loops cannot: its boxes open and the program's loop goes on.
     virtual bool runsNestedEventLoops() const;
+    // True where a drag of selected text can start: Qt runs an event loop of its own until the drop
+    // (QDrag::exec), also inside a modal box. A web page cannot.
+    virtual bool runsDragLoops() const;
 
     // The program ends with `exitCode`, where no process exit tells anyone so.
     virtual void programEnded(int exitCode) const;

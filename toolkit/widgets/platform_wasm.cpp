@@ -64,6 +64,14 @@ public:
             owner->activateWindow();
     }
 
+    // Linked with ASYNCIFY, Qt suspends the program in a modal loop until the browser hands it the next
+    // event; linked without (CMake's VZ_WASM_NESTED_EVENT_LOOPS), a modal box opens and returns.
+    bool runsNestedEventLoops() const override { return VZ_WASM_NESTED_EVENT_LOOPS; }
+
+    // A drag's loop would spin without ever handing the browser back: with ASYNCIFY, the one suspension
+    // Emscripten allows is the error box's; without, there is none.
+    bool runsDragLoops() const override { return false; }
+
     // The page shows that the program has ended and offers to start again, and writes the code to its
     // console. Said once: closing the window after Cancel, say, ends nothing more.
     void programEnded(int exitCode) const override
