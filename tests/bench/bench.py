@@ -202,6 +202,14 @@ def web_rows(web, columns, compared_columns):
             + others + [f"{extra_bytes / 1e6:+.2f} MB"] + rest
             + [f"<= bare + {TARGET_WEB_EXTRA_BYTES / 1e6:g} MB", verdict(extra_bytes <= TARGET_WEB_EXTRA_BYTES)],
         ]
+        ready = {name: figures[name].get("instantiated") or [] for name in ("program", "bare")}
+        if all(ready[name] and None not in ready[name] for name in ready):
+            # Where each load splits: the .wasm downloaded, compiled and instantiated; then the program's run.
+            after = {name: [shown - split for shown, split in zip(load[name], ready[name])] for name in ready}
+            for what, parts in ((".wasm compiled and instantiated", ready), ("from there to first picture", after)):
+                medians = {name: statistics.median(parts[name]) for name in parts}
+                rows.append([f"{label}: {what}"] + [f"{medians[name]:.0f} ms" for name in ("program", "bare")]
+                            + others + [f"{medians['program'] / medians['bare']:.3f}"] + rest + ["(no target)", ""])
         if "wasm" in figures["program"]:
             rows.append([f"{label}: .wasm as built / gzip -9 / brotli -q 11"]
                         + ["{raw:,} / {gzip:,} / {brotli:,} B".format(**figures[name]["wasm"])

@@ -3,7 +3,8 @@
 // brotli copies: Chromium asks for them from this machine as over https). Each variant of the page (a web
 // build linked its own way) is paired with the bare window built alike. Rounds go through every page of
 // every variant, each round in another order, each page in a fresh tab that loads everything from the
-// server: past the browser's cache and the page's service worker. Prints JSON; figures only.
+// server: past the browser's cache and the page's service worker. Each load is also split where the .wasm
+// is compiled and instantiated. Prints JSON; figures only.
 //   node bench_load.js <rounds> <variant> <program's folder> <bare window's folder> [<variant> ...]
 'use strict';
 
@@ -17,6 +18,21 @@ const BARE_EDIT = [41, 64];
 const GROUND = [1150, 300];
 // How long a load may take before the run gives up.
 const LOAD_LIMIT_MS = 120000;
+
+// Runs in the page before its own scripts: notes when its .wasm has been compiled and instantiated, in ms
+// from navigation, which splits a load into the download and compile of the .wasm and the run of the
+// program up to its first picture.
+function noteInstantiation() {
+    for (const name of ['instantiateStreaming', 'instantiate']) {
+        const original = WebAssembly[name];
+        WebAssembly[name] = function (...args) {
+            return original.apply(this, args).then((result) => {
+                window.vzInstantiated = window.vzInstantiated ?? performance.now();
+                return result;
+            });
+        };
+    }
+}
 
 const painted = {
     program: (shot) => near(shot.pixel(...cellFillPoint(1)), LAYOUT.cells[1].colour) &&
@@ -67,6 +83,7 @@ async function measure(session, isPainted) {
     await network.send('Network.setBypassServiceWorker', { bypass: true });
     let bytes = 0;
     network.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
+    await tab.evaluateOnNewDocument(noteInstantiation);
     const started = Date.now();
     const deadline = started + LOAD_LIMIT_MS;
     await tab.goto(session.url, { waitUntil: 'load', timeout: LOAD_LIMIT_MS });
@@ -75,9 +92,10 @@ async function measure(session, isPainted) {
         const shot = new Screenshot(await tab.screenshot({ type: 'png' }));
         if (isPainted(shot)) { firstPicture = Date.now() - started; break; }
     }
+    const instantiated = Math.round(await tab.evaluate(() => window.vzInstantiated ?? NaN));
     await sleep(500);  // the last responses are counted
     await tab.close();
-    return { firstPicture, bytes };
+    return { firstPicture, bytes, instantiated };
 }
 
 (async () => {
@@ -91,17 +109,20 @@ async function measure(session, isPainted) {
             for (const kind of ['program', 'bare']) {
                 const session = await BrowserSession.start(variant.folders[kind]);
                 sessions.push(session);
-                figures[variant.name][kind] = { firstPicture: [], bytes: [], wasm: wasmSizes(variant.folders[kind]) };
+                figures[variant.name][kind] = { firstPicture: [], instantiated: [], bytes: [],
+                                                wasm: wasmSizes(variant.folders[kind]) };
                 pages.push({ variant: variant.name, kind, session });
             }
         }
         for (let round = 0; round < rounds; round++) {
             for (const page of orderOf(pages, round)) {
-                const { firstPicture, bytes } = await measure(page.session, painted[page.kind]);
+                const { firstPicture, bytes, instantiated } = await measure(page.session, painted[page.kind]);
                 if (firstPicture === null)
                     throw new Error(`${page.variant}, ${page.kind}: no first picture within two minutes`);
-                figures[page.variant][page.kind].firstPicture.push(firstPicture);
-                figures[page.variant][page.kind].bytes.push(bytes);
+                const figure = figures[page.variant][page.kind];
+                figure.firstPicture.push(firstPicture);
+                figure.instantiated.push(instantiated);
+                figure.bytes.push(bytes);
             }
         }
     } finally {
