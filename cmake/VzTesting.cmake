@@ -14,7 +14,8 @@ if(NOT VZ_TIME_SCALE_USED MATCHES "^[0-9]+(\\.[0-9]*)?$")
     message(FATAL_ERROR "VZ_TEST_TIME_SCALE must be a positive number, not '${VZ_TIME_SCALE_USED}'")
 endif()
 
-# Qt in process, without a display, at one device pixel per pixel: the layout is in exact pixels.
+# Qt in process, without a display, at one device pixel per logical pixel whatever the machine says: the
+# tests compare the pixels of the design.
 set(VZ_QT_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_ENABLE_HIGHDPI_SCALING=0")
 
 # vz_scaled_seconds(<out> <seconds>): <seconds> times the time scale, rounded up to whole seconds.

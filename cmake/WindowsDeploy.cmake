@@ -9,11 +9,14 @@ endif()
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
 # Qt loads these at run time from folders beside the .exe: the platform plugin (without it no window
-# opens), the native widget style and the ico reader that decodes the window's icon, MAINICON.
+# opens), the native widget style, the ico reader that decodes the window's icon, MAINICON, and the JPEG
+# and GIF readers of the pictures the hiding lab opens (Qt reads PNG, BMP and PGM by itself).
 set(VEDURAZARAVAZA_QT_PLUGINS
     "platforms|Qt6::QWindowsIntegrationPlugin"
     "styles|Qt6::QWindowsVistaStylePlugin"
-    "imageformats|Qt6::QICOPlugin")
+    "imageformats|Qt6::QICOPlugin"
+    "imageformats|Qt6::QJpegPlugin"
+    "imageformats|Qt6::QGifPlugin")
 
 # The C++ runtime of a MinGW build is a set of DLLs too; the compiler knows where its own are.
 set(VEDURAZARAVAZA_RUNTIME_DLLS)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the program's benchmarks in Release (build-bench) and prints the table of figures and targets:
-# start-up and memory against a bare Qt window and the floor of the design, repaints per activation change,
-# one commit, the parse, the box of a huge text and idling. Figures only: a missed target is printed, never
-# an error.
-#   scripts/bench.sh [runs]     (start-up rounds of the probes, default 31)
+# start-up and memory against a bare Qt window and the floor of the design, start-up on a desktop at 200 %
+# against the bare window there (rounds of their own), repaints per activation change, one commit, the
+# parse, the box of a huge text and idling. Figures only: a missed target is printed, never an error.
+#   scripts/bench.sh [runs]     (start-up rounds of the probes, default 31, at 100 % and at 200 % each)
 # The web page's load beside a bare Qt-for-WebAssembly window built alike follows, in VZ_BENCH_WEB_ROUNDS
 # rounds (default 7; VZ_BENCH_WEB=0 leaves it out, VZ_BENCH_DESKTOP=0 leaves the rest out). Each folder of
 # VZ_BENCH_WEB_BUILDS (default: the web build, build-web) is one variant of the page, linked as its CMake

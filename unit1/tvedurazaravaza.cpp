@@ -2,9 +2,16 @@
 
 #include "commitrule.h"
 #include "editcontrol.h"
+#include "hidinglab.h"
+#include "platform.h"
 #include "shapecontrol.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 
 #include <optional>
 #include <stdexcept>
@@ -49,9 +56,22 @@ void explain(QWidget &control, const QString &text)
     }
 }
 
+// The one local file a drag carries, or an empty path.
+QString draggedFile(const QMimeData *data)
+{
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
+}
+
 } // namespace
 
-TVedurazaravaza::TVedurazaravaza(ErrorDisplay &errors, QWidget *parent) : Form(errors, parent) {}
+TVedurazaravaza::TVedurazaravaza(ErrorDisplay &errors, QWidget *parent)
+    : Form(errors, parent),
+      m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { commitCell(n); }))
+{
+}
+
+TVedurazaravaza::~TVedurazaravaza() = default;
 
 void TVedurazaravaza::FormCreate(QObject * /*sender*/) {}
 
@@ -99,7 +119,69 @@ void TVedurazaravaza::layoutApplied()
         teachSquare(n);
         connect(edit, &EditControl::colourChanged, this, [this, n] { teachCell(n); });
         connect(shape, &ShapeControl::brushColourChanged, this, [this, n] { teachSquare(n); });
+        // The lab's actions below Qt's edit actions.
+        connect(edit, &EditControl::contextMenuAboutToShow, this, [this](QMenu *menu) {
+            menu->addSeparator();
+            menu->addActions(m_lab->actions());
+        });
     }
+    addAction(m_lab->openAction());
+    addAction(m_lab->saveAction());
+    setAcceptDrops(Platform::current().reachesUserFiles());
+    m_lab->startFromPageAddress();
+}
+
+void TVedurazaravaza::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_lab->popUpMenu(event->globalPos());
+}
+
+TVedurazaravaza::DropTarget TVedurazaravaza::dropTarget(const QDropEvent &event) const
+{
+    if (draggedFile(event.mimeData()).isEmpty() || !(event.possibleActions() & Qt::CopyAction))
+        return DropTarget::None;
+    QWidget *under = childAt(event.position().toPoint());
+    if (qobject_cast<EditControl *>(under))
+        return DropTarget::ValueGrid;
+    if (qobject_cast<ShapeControl *>(under))
+        return DropTarget::BitGrid;
+    return DropTarget::None;
+}
+
+void TVedurazaravaza::dragEnterEvent(QDragEnterEvent *event)
+{
+    // Taken wherever it enters, so that the moves that follow say where it may land.
+    if (!draggedFile(event->mimeData()).isEmpty() && (event->possibleActions() & Qt::CopyAction)) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    }
+}
+
+void TVedurazaravaza::dragMoveEvent(QDragMoveEvent *event)
+{
+    // The file is read, never moved: a drop that moved it would let the file manager remove it.
+    if (dropTarget(*event) == DropTarget::None) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void TVedurazaravaza::dropEvent(QDropEvent *event)
+{
+    const DropTarget target = dropTarget(*event);
+    if (target == DropTarget::None) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    const QString path = draggedFile(event->mimeData());
+    if (target == DropTarget::ValueGrid)
+        m_lab->openPictureAt(path);
+    else
+        m_lab->hidePictureAt(path);
 }
 
 void TVedurazaravaza::teachCell(int n) const

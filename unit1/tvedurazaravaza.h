@@ -3,12 +3,17 @@
 #include "form.h"
 #include "teachingtext.h"
 
+#include <memory>
+
 class EditControl;
+class HidingLab;
 class ShapeControl;
 
 // The main window: a 10 x 10 grid of cells, each an edit holding a grey level painted in its grey, beside
 // a 10 x 10 grid of bit squares, shapes showing each level's lowest bit. Everything it shows at start-up
-// comes from its stored layout.
+// comes from its stored layout. The hiding lab lives in it: its actions in a menu on the green ground and
+// below the cells' own menus, opening and saving on the platform's shortcuts, and picture files dropped on
+// the value grid (opened) or the bit grid (hidden).
 class TVedurazaravaza : public Form
 {
     Q_OBJECT
@@ -18,6 +23,7 @@ public:
     static constexpr int kCellCount = vz::kCellCount;
 
     explicit TVedurazaravaza(ErrorDisplay &errors, QWidget *parent = nullptr);
+    ~TVedurazaravaza() override;
 
     // The creation handler: there is nothing to compute, the layout holds the whole initial state.
     void FormCreate(QObject *sender);
@@ -28,13 +34,27 @@ public:
     EditControl *cell(int n) const;
     ShapeControl *square(int n) const;
 
+    HidingLab &lab() const { return *m_lab; }
+
 protected:
     Handler resolveHandler(std::string_view name) override;
     // Names every cell and square for screen readers and keeps their descriptions and tooltips telling
-    // what their colours show.
+    // what their colours show; places the hiding lab, and lets it take the picture of a page's address.
     void layoutApplied() override;
+
+    // A right press on the ground: the cells and squares take their own.
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void teachCell(int n) const;
     void teachSquare(int n) const;
+    // Where a dragged picture file would go: onto a cell or a square, or nowhere.
+    enum class DropTarget { None, ValueGrid, BitGrid };
+    DropTarget dropTarget(const QDropEvent &event) const;
+
+    // Not a child object of the window: its children are its 200 controls, in the layout's order.
+    std::unique_ptr<HidingLab> m_lab;
 };

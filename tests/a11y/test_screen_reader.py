@@ -39,7 +39,7 @@ BIT_0 = "Lowest bit 0, white (even level)"
 def setUpModule():
     global SESSION, pyatspi, GLib
     # Xvfb, a private session bus with the accessibility bus switched on, and a window manager.
-    SESSION = XSession(accessibility=True).__enter__()
+    SESSION = unittest.enterModuleContext(XSession(accessibility=True))
     for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
         os.environ[name] = SESSION.env[name]
     # The client library's own deprecations are not this program's news.
@@ -48,11 +48,6 @@ def setUpModule():
     import pyatspi as client
     from gi.repository import GLib as glib
     pyatspi, GLib = client, glib
-
-
-def tearDownModule():
-    if SESSION:
-        SESSION.close()
 
 
 def pump_events():
@@ -139,7 +134,7 @@ class Program:
     def settle(self):
         """Returns once the program has handled all input sent to it so far (see XSession.settle_client)."""
         if self.x_window is None:
-            self.x_window = wait_until(lambda: SESSION.find_window(MAIN_TITLE, self.process.pid),
+            self.x_window = wait_until(lambda: SESSION.windows.find_window(MAIN_TITLE, self.process.pid),
                                        "the main window to be managed")
         SESSION.settle_client(self.x_window)
 
@@ -172,10 +167,10 @@ class ScreenReaderTest(unittest.TestCase):
                   settle=self.program.settle)
 
     def type_text(self, text):
-        SESSION.type_text(text)
+        SESSION.input.type_text(text)
 
     def press(self, key):
-        SESSION.key(key)
+        SESSION.input.key(key)
 
     def test_cells_and_squares_read_as_the_eye_sees_them(self):
         cell = self.program.control(CELL_23)

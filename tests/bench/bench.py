@@ -4,12 +4,14 @@
 The figures are printed with their targets; nothing here fails on a timing. Only a benchmark that could not
 run at all (a crash, no output) ends with a non-zero status.
 
-  bench.py --build <build dir> [--runs N] [--activation-pairs P] [--idle-seconds S] [--repetitions R]
+  bench.py --build <build dir> [--runs N] [--scaled-runs N] [--activation-pairs P] [--idle-seconds S]
+           [--repetitions R]
 
 Start-up is measured against two yardsticks built in code: a bare window with one line edit, and the floor
 of the program's design, a window with 100 line edits with palettes and 100 plain widgets. The start-up
 figures are medians of alternating runs, each ratio to the bare window with a bootstrap 95% interval over
-the paired rounds.
+the paired rounds. On a desktop at 200 % (Xft.dpi 192, a screen of its own) the program and the bare window
+start again in rounds of their own.
 """
 
 import argparse
@@ -24,7 +26,7 @@ import sys
 import tempfile
 import time
 
-from xsession import XSession
+from xsession import XSession, parse_scale
 
 MIB = 1024  # /usr/bin/time reports KiB
 NS_PER_MS = 1e6
@@ -45,19 +47,26 @@ TARGET_IDLE_WAKEUPS = 0
 # The web build beside a bare Qt-for-WebAssembly window: load time and the bytes sent (brotli).
 TARGET_WEB_LOAD_RATIO = 1.25
 TARGET_WEB_EXTRA_BYTES = 1_000_000
+# The scaled desktop the start-up is measured on as well: 200 %, as GNOME, KDE and Xfce announce it.
+SCALED_DESKTOP = "Xft.dpi:192"
 
 
 class XServer(XSession):
     """Xvfb with openbox and a private session bus, as on a desktop, so windows are mapped, placed and
-    activated as there (the X session helper in tests/support); `env` is the probes' environment."""
+    activated as there (the X session helper in tests/support); `env` is the probes' environment, with Qt's
+    own defaults. `scale`: the desktop's scale (VZ_TEST_SCALE's form), 100 % when empty; the screen is
+    1920 × 1080 logical pixels."""
 
-    def __init__(self):
-        super().__init__(window_manager="openbox", session_bus=True, screen=(1920, 1080))
+    def __init__(self, scale=""):
+        desktop = parse_scale(scale)
+        super().__init__(window_manager="openbox", session_bus=True, scale=desktop,
+                         screen=(round(1920 * desktop.factor), round(1080 * desktop.factor)))
 
     def _start(self):
         super()._start()
-        self.env = {key: value for key, value in self.env.items() if not key.startswith("QT_")}
-        self.env.update(QT_QPA_PLATFORM="xcb", QT_ENABLE_HIGHDPI_SCALING="0")
+        self.env = {key: value for key, value in self.env.items()
+                    if not key.startswith("QT_") or key in self.scale.environment}
+        self.env.update(QT_QPA_PLATFORM="xcb")
 
 
 def run_probe(executable, env, extra=()):
@@ -243,6 +252,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", help="the Release build of the desktop benchmarks (not with --web-only)")
     parser.add_argument("--runs", type=int, default=31)
+    parser.add_argument("--scaled-runs", type=int,
+                        help=f"rounds of the program and the bare window at {SCALED_DESKTOP} "
+                             "(default: --runs; 0: none)")
     parser.add_argument("--activation-pairs", type=int, default=20)
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--repetitions", type=int, default=9)
@@ -274,6 +286,14 @@ def main():
         programs["baseline"] = os.path.join(args.baseline, "tests", "bench", "startupprobe")
     compared = [name for name in programs if name != "bare window"]
 
+    scaled_runs = args.runs if args.scaled_runs is None else args.scaled_runs
+    scaled_times = None
+    if scaled_runs > 0:
+        with XServer(SCALED_DESKTOP) as x:
+            pair = {name: programs[name] for name in ("program", "bare window")}
+            scaled_steps, _ = startup_figures(pair, x.env, scaled_runs)
+        scaled_times = {name: [run["first-frame"] for run in runs] for name, runs in scaled_steps.items()}
+
     with XServer() as x:
         steps, memory = startup_figures(programs, x.env, args.runs)
         activation = {name: activation_figures(path, x.env, args.activation_pairs) for name, path in programs.items()}
@@ -302,6 +322,14 @@ def main():
         + ["{:.3f} [{:.3f}, {:.3f}]".format(*ratios[name]) for name in compared]
         + [f"ratio <= {TARGET_STARTUP_RATIO} (goal {GOAL_STARTUP_RATIO})",
            verdict(ratios["program"][0] <= TARGET_STARTUP_RATIO)],
+    ]
+    if scaled_times:
+        scaled_ratio = paired_ratio(scaled_times["program"], scaled_times["bare window"])
+        rows.append([f"start-up at 200 % ({SCALED_DESKTOP.replace(':', ' ')})"]
+                    + [f"{statistics.median(scaled_times[name]):.1f} ms" if name in scaled_times else ""
+                       for name in programs]
+                    + ["{:.3f} [{:.3f}, {:.3f}]".format(*scaled_ratio)] + blank[1:] + ["(no target)", ""])
+    rows += [
         ["peak memory (RSS)"] + [f"{peak[name]:.1f} MiB" for name in programs]
         + [f"{extra[name]:+.1f} MiB" for name in compared]
         + [f"<= bare + {TARGET_EXTRA_MEMORY_MIB:g} MiB", verdict(extra["program"] <= TARGET_EXTRA_MEMORY_MIB)],
@@ -353,7 +381,8 @@ def main():
         rows += web_rows(web, len(programs), len(compared))
 
     cpus = "?" if args.startup_only else context.get("num_cpus", "?")
-    title = (f"Release build, Xvfb 1920x1080 + openbox; start-up and memory: medians of {args.runs} rounds, "
+    title = (f"Release build, Xvfb 1920x1080 + openbox (at 200 %: 3840x2160, {scaled_runs} rounds of their own); "
+             f"start-up and memory: medians of {args.runs} rounds, "
              f"each in the next order of the probes; ratios with a bootstrap {CONFIDENCE:.0%} interval over the "
              f"paired rounds; activation: {args.activation_pairs} deactivate/reactivate pairs"
              + ("" if args.startup_only else f"; in-process: medians of {args.repetitions} repetitions")
@@ -363,6 +392,8 @@ def main():
     print_table(title, list(programs), compared, rows, web_runs(web))
     for name in programs:
         print(f"start-up runs of the {name} (ms): " + " ".join(f"{v:.0f}" for v in times[name]))
+    for name, values in (scaled_times or {}).items():
+        print(f"start-up runs of the {name} at 200 % (ms): " + " ".join(f"{v:.0f}" for v in values))
     for name in programs:
         print(f"start-up steps of the {name} (median ms from launch): "
               + ", ".join(f"{step} {ms:.1f}" for step, ms in step_medians(steps[name]).items()))

@@ -3,10 +3,10 @@ manager's keyboard resize, as the Resize entry of a window menu starts it."""
 
 import time
 
-import windowdesign
-from xsession import SessionTestCase
+from xsession import SessionTestCase, chosen_scale, frame_on_screen
 
-DESIGNED = (windowdesign.FRAME_CORNER, windowdesign.CLIENT_SIZE)
+# The outer corner and the client size as the screen shows them, at the desktop's scale.
+DESIGNED = frame_on_screen(chosen_scale().factor)
 # _NET_WM_MOVERESIZE's keyboard sizing; the arrow keys then size the window, and Return ends it.
 MOVERESIZE_SIZE_KEYBOARD = 9
 SOURCE_APPLICATION = 1
@@ -20,7 +20,7 @@ class FrameTestCase(SessionTestCase):
         """The client area's place and size and the frame's widths around it, as the window manager has
         them: (x, y, width, height), (left, right, top, bottom)."""
         session = program.session
-        return session.client_geometry(program.window), session.frame_extents(program.window)
+        return session.windows.client_geometry(program.window), session.windows.frame_extents(program.window)
 
     def frame_corner_and_size(self, program):
         """The outer corner of the frame and the client size."""
@@ -43,13 +43,13 @@ class FrameTestCase(SessionTestCase):
         """The window manager's keyboard resize: `keys` typed KEYBOARD_STEPS times, `typing_pause` before
         each, then Return."""
         session = program.session
-        x, y, width, height = session.client_geometry(program.window)
+        x, y, width, height = session.windows.client_geometry(program.window)
         session.ask_window_manager(program.window, "_NET_WM_MOVERESIZE", x + width // 2, y + height // 2,
                                    MOVERESIZE_SIZE_KEYBOARD, 0, SOURCE_APPLICATION)
         program.settle()
         for _ in range(KEYBOARD_STEPS):
             time.sleep(typing_pause)
-            session.key(*keys)
+            session.input.key(*keys)
         time.sleep(typing_pause)
-        session.key("Return")
-        session.park_pointer()
+        session.input.key("Return")
+        session.input.park_pointer()

@@ -17,9 +17,9 @@ def main():
     with XSession() as session:
         program = Program(session, os.path.abspath(executable))
         program.wait_for_pixels(startup_picture_sample(), "the start-up picture")
-        frame = session.outer_window(program.window)
-        x, y, width, height = session.client_geometry(frame)
-        session.screenshot().crop(x, y, width, height).save_png(output)
+        frame = session.windows.outer_window(program.window)
+        x, y, width, height = session.windows.client_geometry(frame)
+        session.pixels.screenshot().crop(x, y, width, height).save_png(output)
         program.stop()
     print(f"wrote {output} ({width}x{height})")
 

@@ -17,16 +17,16 @@ class ActivationWhileBoxOpenTest(SessionTestCase):
             program.click_client(*cell_centre(CLICKED_CELL))
 
         def by_window_manager_request(program):
-            program.session.activate(program.window)
+            program.session.input.activate(program.window)
 
         def by_title_bar_click(program):
-            x, y, _, _ = program.session.client_geometry(program.window)
-            _, _, top, _ = program.session.frame_extents(program.window)
-            program.session.click(x + 300, y - top // 2)
+            x, y, _, _ = program.session.windows.client_geometry(program.window)
+            _, _, top, _ = program.session.windows.frame_extents(program.window)
+            program.session.input.click(x + 300, y - top // 2)
 
         def by_input_focus(program):
             # Straight to the X server, as a window manager that hands the focus over itself.
-            program.session.focus(program.window)
+            program.session.input.focus(program.window)
 
         # Each way, with the keyboard handed to the box for OK; the click also with Enter pressed wherever the
         # window manager and the program leave the keyboard, as a user would.
@@ -39,28 +39,28 @@ class ActivationWhileBoxOpenTest(SessionTestCase):
                     self.wait_for_startup_picture(program)
                     session = program.session
                     # Edit1 has the focus at start-up; a press on a square commits it.
-                    session.type_text("abc")
+                    session.input.type_text("abc")
                     program.click_client(*square_centre(3))
                     box = program.wait_for_error_box()
                     how(program)
                     program.settle()
                     if to_the_box:
                         # The keyboard goes to the box, as the program asks and the user sees.
-                        session.focus(box)
+                        session.input.focus(box)
                     # OK is chosen.
-                    session.key("Return")
+                    session.input.key("Return")
                     program.wait_box_closed()
                     program.expect_no_other_window()
 
                     # The failing cell is entered again with its text: replacing it and leaving by Tab commits.
-                    session.key("ctrl+a")
-                    session.type_text(str(LEVEL))
-                    session.key("Tab")
+                    session.input.key("ctrl+a")
+                    session.input.type_text(str(LEVEL))
+                    session.input.key("Tab")
                     program.wait_for_pixels({cell_fill_point(CELL): grey(LEVEL), square_centre(CELL): BLACK},
                                             f"Edit{CELL} committed by Tab")
                     # Tab entered Edit2 with its text selected: typing replaces it, Enter commits it.
-                    session.type_text("5")
-                    session.key("Return")
+                    session.input.type_text("5")
+                    session.input.key("Return")
                     program.wait_for_pixels({cell_fill_point(CELL + 1): grey(5),
                                              square_centre(CELL + 1): BLACK},
                                             f"Edit{CELL + 1} replaced by 5 and committed")

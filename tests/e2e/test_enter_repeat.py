@@ -37,7 +37,7 @@ class EnterRepeatTest(SessionTestCase):
         connection = session.new_connection()
         try:
             window = connection.map_window("repeat-probe", hear_keys=True)
-            wait_until(lambda: session.active_window() == window, "the key probe window to be active")
+            wait_until(lambda: session.windows.active_window() == window, "the key probe window to be active")
             for key in ENTER_KEYS:
                 cls.hold_key(key)
                 presses = connection.key_presses(window).count(connection.keycode(connection.keysym(key))[0])
@@ -51,13 +51,13 @@ class EnterRepeatTest(SessionTestCase):
         """Holds `key` down for HOLD_SECONDS while `observe()` must keep returning `expected`; with
         `settle`, checks once more before the release, after the program has handled every repeat sent
         so far, so a slow program cannot hide a reaction to a repeat behind the release."""
-        cls.session.key_down(key)
+        cls.session.input.key_down(key)
         try:
             holds_for(observe, expected, what, HOLD_SECONDS)
             if settle is not None:
                 holds_for(observe, expected, what, 0, settle=settle)
         finally:
-            cls.session.key_up(key)
+            cls.session.input.key_up(key)
 
     def test_a_held_enter_commits_a_number_once_on_its_release(self):
         program = self.start_program()
@@ -66,7 +66,7 @@ class EnterRepeatTest(SessionTestCase):
             with self.subTest(key=key):
                 before = startup_colours(cell)
                 program.click_client(*cell_centre(cell))
-                self.session.type_text(text)
+                self.session.input.type_text(text)
                 self.hold_key(key, lambda: program.client_pixels(before), before,
                               f"Edit{cell} uncommitted while {key} is held", program.settle)
                 program.wait_for_pixels({cell_fill_point(cell): grey(level), square_centre(cell): BLACK},
@@ -83,7 +83,7 @@ class EnterRepeatTest(SessionTestCase):
             # One cell for both keys: leaving a cell that holds "abc" would itself commit it and show a box.
             cell = 5
             program.click_client(*cell_centre(cell))
-            self.session.type_text("abc")
+            self.session.input.type_text("abc")
             for key in ENTER_KEYS:
                 with self.subTest(held=held, key=key):
                     with MapWatcher(self.session) as maps:
@@ -91,9 +91,9 @@ class EnterRepeatTest(SessionTestCase):
                             self.hold_key(key, maps.mapped, [], f"no window mapped while {key} is held",
                                           program.settle)
                             program.wait_for_error_box()
-                            self.session.key("Return")
+                            self.session.input.key("Return")
                         else:
-                            self.session.key("Return")
+                            self.session.input.key("Return")
                             program.wait_for_error_box()
                             self.hold_key(key)
                         program.wait_box_closed()
@@ -110,22 +110,22 @@ class EnterRepeatTest(SessionTestCase):
         session = self.session
         cell = 5
         program.click_client(*cell_centre(cell))
-        session.type_text("abc")
-        session.key("Return")
+        session.input.type_text("abc")
+        session.input.key("Return")
         box = program.wait_for_error_box()
-        session.focus(box)
-        session.key_down("Return")
+        session.input.focus(box)
+        session.input.key_down("Return")
         program.wait_box_closed()
         # Released over the root window, which takes no keys, while it has the keyboard for a moment.
-        session.park_pointer()
-        session.focus(session.root_window)
-        session.key_up("Return")
-        session.focus(program.window)
+        session.input.park_pointer()
+        session.input.focus(session.root_window)
+        session.input.key_up("Return")
+        session.input.focus(program.window)
         program.expect_no_other_window()
         # The failed cell is entered again with its text: a level typed in its place, Enter commits.
-        session.key("ctrl+a")
-        session.type_text("9")
-        session.key("Return")
+        session.input.key("ctrl+a")
+        session.input.type_text("9")
+        session.input.key("Return")
         program.wait_for_pixels({cell_fill_point(cell): grey(9), square_centre(cell): BLACK},
                                 f"Edit{cell} committed by the next Enter")
         program.expect_no_other_window()

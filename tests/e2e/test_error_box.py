@@ -25,8 +25,8 @@ class ErrorBoxOkTest(SessionTestCase):
 
     def test_ok_closes_the_one_box_and_nothing_changes(self):
         occasions = (
-            ("Enter", lambda program: program.session.key("Return")),
-            ("Tab", lambda program: program.session.key("Tab")),
+            ("Enter", lambda program: program.session.input.key("Return")),
+            ("Tab", lambda program: program.session.input.key("Tab")),
             ("click into another cell", lambda program: program.click_client(*cell_centre(CELL + 1))),
             ("press on a bit square", lambda program: program.click_client(*square_centre(3))),
         )
@@ -36,17 +36,17 @@ class ErrorBoxOkTest(SessionTestCase):
                 try:
                     self.wait_for_startup_picture(program)
                     program.click_client(*cell_centre(CELL))
-                    program.session.type_text("abc")
+                    program.session.input.type_text("abc")
                     with MapWatcher(program.session) as maps:
                         commit(program)
                         box = program.wait_for_error_box()
-                        self.assertEqual(program.session.window_title(box), expected_title(self.executable))
-                        program.session.key("Return")
+                        self.assertEqual(program.session.windows.window_title(box), expected_title(self.executable))
+                        program.session.input.key("Return")
                         program.wait_box_closed()
                         program.expect_no_other_window()
                         self.assertEqual(len(maps.mapped()), 1, "windows mapped for one failed commit")
                     self.assertIsNone(program.process.poll(), "the program ended after OK")
-                    self.assertIn(program.window, program.session.managed_windows())
+                    self.assertIn(program.window, program.session.windows.managed_windows())
                     program.wait_for_pixels(CELL_COLOURS, f"Edit{CELL} and Shape{CELL} as before")
                 finally:
                     program.stop()
@@ -57,22 +57,22 @@ class ErrorBoxCancelTest(SessionTestCase):
 
     def fail_commit_by_enter(self, program):
         program.click_client(*cell_centre(CELL))
-        program.session.type_text("abc")
-        program.session.key("Return")
+        program.session.input.type_text("abc")
+        program.session.input.key("Return")
         return program.wait_for_error_box()
 
     def test_escape_after_a_second_failed_enter_ends_the_program(self):
         program = self.start_program()
         self.wait_for_startup_picture(program)
         self.fail_commit_by_enter(program)
-        program.session.key("Return")
+        program.session.input.key("Return")
         program.wait_box_closed()
         program.expect_no_other_window()
 
         # The focus is back in the cell, which still holds the rejected text: Enter fails again.
-        program.session.key("Return")
+        program.session.input.key("Return")
         program.wait_for_error_box()
-        program.session.key("Escape")
+        program.session.input.key("Escape")
         self.assertEqual(program.wait_exit(), 0)
 
     def test_title_is_the_file_name_without_its_last_extension(self):
@@ -87,9 +87,9 @@ class ErrorBoxCancelTest(SessionTestCase):
                 program = self.start_program(copy)
                 self.wait_for_startup_picture(program)
                 box = self.fail_commit_by_enter(program)
-                self.assertEqual(program.session.window_title(box), title)
+                self.assertEqual(program.session.windows.window_title(box), title)
                 # Closing the box through the window manager counts as Cancel.
-                program.session.key("alt+F4")
+                program.session.input.key("alt+F4")
                 self.assertEqual(program.wait_exit(), 0)
 
 
@@ -99,9 +99,9 @@ class CloseWindowTest(SessionTestCase):
         program = self.start_program()
         self.wait_for_startup_picture(program)
         program.click_client(*cell_centre(CELL))
-        program.session.type_text("abc")
+        program.session.input.type_text("abc")
         with MapWatcher(program.session) as maps:
-            program.session.key("alt+F4")
+            program.session.input.key("alt+F4")
             self.assertEqual(program.wait_exit(), 0)
             self.assertEqual(maps.mapped(), [], "windows mapped while the program closed")
 

@@ -47,7 +47,7 @@ class FixedFrameTest(FrameTestCase):
                     self.resize_by_keyboard(program, ("Right", "Down"))
                 else:
                     start, direction, button, modifier = grips()[name]
-                    session.drag(start, (direction[0] * STEP[0], direction[1] * STEP[1]), DRAG_STEPS, button,
+                    session.input.drag(start, (direction[0] * STEP[0], direction[1] * STEP[1]), DRAG_STEPS, button,
                                  modifier)
                 program.settle()
                 print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
@@ -57,7 +57,7 @@ class FixedFrameTest(FrameTestCase):
                     moved_to = self.frame_corner_and_size(program)[0]
                     holds_for(lambda: self.frame_corner_and_size(program), (moved_to, DESIGNED_CLIENT),
                               f"the window's size after the {name} moved it", settle=program.settle)
-                    session.key("Escape")
+                    session.input.key("Escape")
                     continue
                 # A window manager that lets the drag through sees the window go back at once.
                 wait_until(lambda: self.frame_corner_and_size(program) == (DESIGNED_FRAME_CORNER, DESIGNED_CLIENT),
@@ -67,7 +67,7 @@ class FixedFrameTest(FrameTestCase):
                 print(f"  {session.window_manager}: {name}: back at {self.frame_corner_and_size(program)}",
                       flush=True)
                 # A menu or mode the drag left open would swallow the next drag.
-                session.key("Escape")
+                session.input.key("Escape")
 
 
 if __name__ == "__main__":

@@ -46,7 +46,7 @@ class ResizePaceTest(FrameTestCase):
                 else:
                     start, direction = self.grips(program)[name]
                     # The hand rests before it lets go; the window manager's resize goes on meanwhile.
-                    session.drag(start, (direction[0] * DRAG_STEP, direction[1] * DRAG_STEP), DRAG_STEPS,
+                    session.input.drag(start, (direction[0] * DRAG_STEP, direction[1] * DRAG_STEP), DRAG_STEPS,
                                  step_pause=HAND_STEP_PAUSE, hold=HOLD_BEFORE_RELEASE)
                 ended = time.monotonic()
                 print(f"  {session.window_manager}: {name}: left at {self.frame_corner_and_size(program)}",
@@ -58,7 +58,7 @@ class ResizePaceTest(FrameTestCase):
                 holds_for(lambda: self.frame_corner_and_size(program), DESIGNED,
                           f"the window's place and size after the {name}", settle=program.settle)
                 # A mode the resize left open would swallow the next one.
-                session.key("Escape")
+                session.input.key("Escape")
 
 
 if __name__ == "__main__":

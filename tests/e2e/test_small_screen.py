@@ -13,15 +13,15 @@ SMALL_SCREEN = (1024, 768)
 class SmallScreenTest(SessionTestCase):
 
     @classmethod
-    def setUpClass(cls):
-        cls.session = XSession(screen=SMALL_SCREEN).__enter__()
+    def new_session(cls):
+        return XSession(screen=SMALL_SCREEN)
 
     def test_opens_at_its_designed_place_partly_off_the_screen(self):
         program = self.start_program()
         self.wait_for_startup_picture(program)
         session = program.session
-        x, y, width, height = session.client_geometry(program.window)
-        left, _, top, _ = session.frame_extents(program.window)
+        x, y, width, height = session.windows.client_geometry(program.window)
+        left, _, top, _ = session.windows.frame_extents(program.window)
         print(f"  {session.window_manager}: frame corner {(x - left, y - top)}, client {(width, height)}",
               flush=True)
         self.assertEqual((width, height), DESIGNED_CLIENT, "client area")

@@ -55,8 +55,8 @@ class StartOptionsTest(SessionTestCase):
                 program = Program(self.session, self.executable, args=option)
                 try:
                     session = program.session
-                    x, y, width, height = session.client_geometry(program.window)
-                    left, _, top, _ = session.frame_extents(program.window)
+                    x, y, width, height = session.windows.client_geometry(program.window)
+                    left, _, top, _ = session.windows.frame_extents(program.window)
                     self.assertEqual((width, height), DESIGNED_CLIENT)
                     self.assertEqual((x - left, y - top), DESIGNED_FRAME_CORNER)
                 finally:

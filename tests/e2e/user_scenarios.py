@@ -30,11 +30,11 @@ def designed_picture():
 
 def check_startup_picture(test, program):
     """Every cell's grey, every square's fill and outline, and the ground, from one screenshot."""
-    origin_x, origin_y = program.client_origin()
-    image = program.session.screenshot()
+    origin = program.client_origin()
+    image = program.session.pixels.screenshot()
 
     def seen(point):
-        return image.pixel(origin_x + point[0], origin_y + point[1])
+        return image.pixel(*program.screen_point(point, origin))
 
     middle = windowdesign.CONTROL_SIZE // 2
     for n in range(1, windowdesign.CELLS + 1):
@@ -66,21 +66,21 @@ def run_commit_session(test, program):
     # again.
     steps = (
         ("click Edit23, type 77, Enter",
-         lambda: (program.click_client(*cell_centre(23)), session.type_text("77"), session.key("Return")),
+         lambda: (program.click_client(*cell_centre(23)), session.input.type_text("77"), session.input.key("Return")),
          cell_and_square(23, grey(77), BLACK)),
         ("type 240, Tab",
-         lambda: (session.type_text("240"), session.key("Tab")),
+         lambda: (session.input.type_text("240"), session.input.key("Tab")),
          cell_and_square(23, grey(240), WHITE)),
         # Tab took the focus to Edit24 with its text selected: 256 replaces it there.
         ("type 256, Enter",
-         lambda: (session.type_text("256"), session.key("Return")),
+         lambda: (session.input.type_text("256"), session.input.key("Return")),
          {**cell_and_square(24, RED, startup_square(24)), cell_fill_point(23): grey(240)}),
         ("click Edit57, type 7, press on Shape3",
-         lambda: (program.click_client(*cell_centre(57)), session.type_text("7"),
+         lambda: (program.click_client(*cell_centre(57)), session.input.type_text("7"),
                   program.click_client(*square_centre(3))),
          {**cell_and_square(57, grey(7), BLACK), square_centre(3): startup_square(3), cell_fill_point(24): RED}),
         ("click Edit58, type 9, right-button press on Shape100",
-         lambda: (program.click_client(*cell_centre(58)), session.type_text("9"),
+         lambda: (program.click_client(*cell_centre(58)), session.input.type_text("9"),
                   program.click_client(*square_centre(100), button=3)),
          {**cell_and_square(58, grey(9), BLACK), square_centre(100): startup_square(100)}),
     )
@@ -91,8 +91,8 @@ def run_commit_session(test, program):
 
     # A press on the ground commits nothing; the focus and the typed text stay for the next Enter.
     program.click_client(*cell_centre(59))
-    session.type_text("8")
+    session.input.type_text("8")
     program.click_client(*BETWEEN_GRIDS)
     program.keep_pixels({**startup_colours(59), BETWEEN_GRIDS: GREEN}, "Edit59 after a press on the ground")
-    session.key("Return")
+    session.input.key("Return")
     program.wait_for_pixels(cell_and_square(59, grey(8), WHITE), "Edit59 committed by Enter")

@@ -113,7 +113,7 @@ def run_program_command(clone):
             # key: the window manager closes the window that holds the keyboard, which the click settles.
             program.click_client(*GROUND_POINT)
             program.settle()
-            session.key("alt+F4")
+            session.input.key("alt+F4")
             code = program.wait_exit()
         except E2EError as error:
             raise E2EError(f"{RUN_COMMAND}: {error}\nit printed:\n{program.output()[-3000:]}") from None

@@ -117,7 +117,7 @@ def _check_window(session, program, hicolor):
     problems = []
     window = program.window
     print(f"  window 0x{window:x} titled {Program.MAIN_TITLE!r} is visible")
-    icons = session.window_icons(window)
+    icons = session.windows.window_icons(window)
     problems += [f"_NET_WM_ICON holds a non-square {width}x{len(rows)} image"
                  for width, rows in icons.items() if len(rows) != width]
     sizes = sorted(icons, reverse=True)

@@ -32,12 +32,12 @@ def title_bar(session, window):
     """(x0, y0, x1, y1) of the title bar strip above a framed window, or
     None while the window manager has not framed it."""
     try:
-        left, right, top, _bottom = session.frame_extents(window)
+        left, right, top, _bottom = session.windows.frame_extents(window)
     except E2EError:
         return None
     if top <= 0:
         return None
-    x, y, w, _h = session.client_geometry(window)
+    x, y, w, _h = session.windows.client_geometry(window)
     return (x - left, y - top, x + w + right, y)
 
 
@@ -90,7 +90,7 @@ def main(argv):
                 ["xmessage", "-geometry", "+20+700", "control window"],
                 log="xmessage.log")
             control_win = wait_until(
-                lambda: session.find_window("xmessage"), "the control window",
+                lambda: session.windows.find_window("xmessage"), "the control window",
                 START_TIMEOUT)
             print(f"program window 0x{app.window:x}, control window "
                   f"0x{control_win:x}")
@@ -103,7 +103,7 @@ def main(argv):
                 control_bar = title_bar(session, control_win)
                 if not (app_bar and control_bar):
                     return False
-                image = session.screenshot()
+                image = session.pixels.screenshot()
                 seen.update(image=image, app_bar=app_bar,
                             control_bar=control_bar,
                             app=analyse(image, app_bar),
@@ -125,8 +125,8 @@ def main(argv):
                 image = seen["image"]
                 shot = os.path.join(out_dir, "titlebar-screen.png")
                 image.save_png(shot)
-                left, right, top, bottom = session.frame_extents(app.window)
-                x, y, w, h = session.client_geometry(app.window)
+                left, right, top, bottom = session.windows.frame_extents(app.window)
+                x, y, w, h = session.windows.client_geometry(app.window)
                 window_shot = os.path.join(out_dir, "titlebar-window.png")
                 image.crop(x - left, y - top, w + left + right,
                            h + top + bottom).save_png(window_shot)

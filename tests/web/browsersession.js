@@ -134,12 +134,15 @@ function startupPicture() {
 const rgb = (c) => `rgb(${c.join(', ')})`;
 const near = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= TOLERANCE);
 
+// A screenshot of a page at `scale` device pixels per CSS pixel. Points are CSS pixels, as the page and its
+// input count them: each is read at the device pixel under its middle.
 class Screenshot {
-    constructor(buffer) { this.png = PNG.sync.read(buffer); }
+    constructor(buffer, scale = 1) { this.png = PNG.sync.read(buffer); this.scale = scale; }
     get width() { return this.png.width; }
     get height() { return this.png.height; }
     pixel(x, y) {
-        const i = (this.png.width * y + x) * 4;
+        const [dx, dy] = [x, y].map((v) => Math.floor((v + 0.5) * this.scale));
+        const i = (this.png.width * dy + dx) * 4;
         return [this.png.data[i], this.png.data[i + 1], this.png.data[i + 2]];
     }
     // The points of `expected` ([[x, y], colour] pairs) that show another colour, described.
@@ -151,8 +154,9 @@ class Screenshot {
 
 // One load of the page: its console, its screen and the user's hands.
 class PageSession {
-    constructor(page) {
+    constructor(page, scale = 1) {
         this.page = page;
+        this.scale = scale;
         this.console = [];
         page.on('console', (message) => this.console.push(message.text()));
         page.on('pageerror', (error) => this.console.push(`page error: ${error.message}`));
@@ -164,7 +168,7 @@ class PageSession {
         await this.page.goto(url, { waitUntil: 'load', timeout: scaled(FIRST_PICTURE_MS) });
     }
 
-    async screenshot() { return new Screenshot(await this.page.screenshot({ type: 'png' })); }
+    async screenshot() { return new Screenshot(await this.page.screenshot({ type: 'png' }), this.scale); }
 
     // Waits until every point of `expected` shows its colour; the error names `what` and every point that
     // still differs.
@@ -285,14 +289,14 @@ class BrowserSession {
         return session;
     }
 
-    // A fresh tab of `width` × `height` CSS pixels, one to one with the screen's, on `page` of the site (or
-    // of the site at `site`).
-    async openPage(width, height, page = '', site = this.url) {
+    // A fresh tab of `width` × `height` CSS pixels on `page` of the site (or of the site at `site`), with
+    // `scale` device pixels to a CSS pixel (the screen's device pixel ratio; one to one by default).
+    async openPage(width, height, page = '', site = this.url, scale = 1) {
         const tab = await this.browser.newPage();
-        await tab.setViewport({ width, height, deviceScaleFactor: 1 });
+        await tab.setViewport({ width, height, deviceScaleFactor: scale });
         const origin = new URL(site).origin;
         await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write']);
-        const session = new PageSession(tab);
+        const session = new PageSession(tab, scale);
         await session.open(site + page);
         return session;
     }

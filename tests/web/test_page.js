@@ -1,12 +1,14 @@
 // The program as a web page, in headless Chromium with real mouse and key events: the start-up picture,
-// every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, and a
-// page smaller than the window; then the site's own tests (test_site.js).
+// every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, input
+// under the open box, a start-up failure, a page smaller than the window, and screens of device pixel ratio 2
+// and 1.5; then the hiding lab's (test_lab.js) and the site's own tests (test_site.js).
 //   node test_page.js <folder of the built page> <folder of the start-up failure's page>
 //                                                      (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
 
 const { BLACK, ERROR_BOX_ENDING, FIRST_PICTURE_MS, LAYOUT, PageServer, RED, WHITE, cellCentre, cellFillPoint,
         errorBoxText, grey, near, runTests, scaled, squareCentre, startupPicture } = require('./browsersession');
+const labTests = require('./test_lab');
 const siteTests = require('./test_site');
 
 const VIEWPORT = [1280, 720];
@@ -33,8 +35,8 @@ const ANSWER_MS = 10000;
 const cellAndSquare = (n, cellColour, squareColour) =>
     [[cellFillPoint(n), cellColour], ...(squareColour ? [[squareCentre(n), squareColour]] : [])];
 
-async function openProgram(session, [width, height] = VIEWPORT) {
-    const page = await session.openPage(width, height);
+async function openProgram(session, [width, height] = VIEWPORT, scale = 1) {
+    const page = await session.openPage(width, height, '', undefined, scale);
     await page.waitForPixels([[cellFillPoint(1), LAYOUT.cells[1].colour], [squareCentre(3), LAYOUT.squares[3].colour],
                               [BOX_PROBE, LAYOUT.ground]], 'the first picture', FIRST_PICTURE_MS);
     return page;
@@ -100,6 +102,30 @@ async function answered(action, what) {
     } finally {
         clearTimeout(timer);
     }
+}
+
+// At a device pixel ratio the page keeps the design in CSS pixels: the screenshot shows it that many times
+// larger, each square with its outline where the design has it.
+function scaledTest(scale) {
+    return {
+        name: `at device pixel ratio ${scale}: the start-up picture at its scaled places, the squares' outlines, ` +
+              'and a commit by a press on a square',
+        async run(session) {
+            const page = await openProgram(session, VIEWPORT, scale);
+            const outlines = [];
+            for (let n = 1; n <= 100; n++) {
+                const { left, top, width } = LAYOUT.squares[n];
+                outlines.push([[left, top + width / 2], BLACK], [[left + width / 2, top], BLACK]);
+            }
+            await page.waitForPixels([...startupPicture(), ...outlines], `the start-up picture at ratio ${scale}`);
+            await page.click(cellCentre(23));
+            await page.typeText('77');
+            await page.click(squareCentre(3));
+            await page.waitForPixels([...cellAndSquare(23, grey(77), BLACK),
+                                      [squareCentre(3), LAYOUT.squares[3].colour]],
+                                     `Edit23 after 77 and a press on Shape3 at ratio ${scale}`);
+        },
+    };
 }
 
 const tests = [
@@ -341,9 +367,11 @@ const tests = [
                                      'Edit100 after 7 and a press on Shape99, scrolled');
         },
     },
+    scaledTest(2),
+    scaledTest(1.5),
 ];
 
-runTests(process.argv[2], [...tests, ...siteTests]).catch((error) => {
+runTests(process.argv[2], [...tests, ...labTests, ...siteTests]).catch((error) => {
     console.log(`FAIL the browser session: ${error.stack || error}`);
     process.exitCode = 2;
 });

@@ -179,6 +179,9 @@ void printSystemMenu(HWND window)
 
 int wmain(int argc, wchar_t *argv[])
 {
+    // Rectangles in the screen's own pixels, as the window system has them at any DPI: a process that does
+    // not declare itself DPI-aware is told them scaled to 96 DPI.
+    SetProcessDPIAware();
     if (argc != 2 && argc != 3)
         return 2;
     const bool buttonsWanted = argc == 3 && std::wcscmp(argv[2], L"buttons") == 0;

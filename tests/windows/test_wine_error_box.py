@@ -19,8 +19,8 @@ class ErrorBoxTest(WineTestCase):
 
     def fail_commit_by_enter(self, program):
         program.click_client(*cell_centre(CELL))
-        program.session.type_text("abc")
-        program.session.key("Return")
+        program.session.input.type_text("abc")
+        program.session.input.key("Return")
         return program.wait_for_error_box()
 
     def test_enter_gives_one_box_and_ok_goes_on(self):
@@ -28,8 +28,8 @@ class ErrorBoxTest(WineTestCase):
         self.wait_for_startup_picture(program)
         with MapWatcher(program.session) as maps:
             box = self.fail_commit_by_enter(program)
-            self.assertEqual(self.session.window_title(box), "vedurazaravaza")
-            self.session.key("Return")
+            self.assertEqual(self.session.windows.window_title(box), "vedurazaravaza")
+            self.session.input.key("Return")
             program.wait_box_closed()
             program.expect_no_other_window()
             self.assertEqual(len(maps.mapped()), 1, "windows mapped for one failed commit")
@@ -38,9 +38,9 @@ class ErrorBoxTest(WineTestCase):
 
         # The focus is back in the cell, which still holds the rejected text: Enter fails again; Esc is
         # Cancel and ends the program.
-        self.session.key("Return")
+        self.session.input.key("Return")
         program.wait_for_error_box()
-        self.session.key("Escape")
+        self.session.input.key("Escape")
         self.assertEqual(program.wait_exit(), 0)
 
     # The text is read through the box's context menu and the clipboard. Under Wine the keyboard focus
@@ -50,8 +50,8 @@ class ErrorBoxTest(WineTestCase):
         self.wait_for_startup_picture(program)
         box = self.fail_commit_by_enter(program)
         self.assertEqual(self.box_text(box), BOX_LINES)
-        wait_until(lambda: self.session.active_window() == box, "the box to have the focus again")
-        self.session.key("Escape")
+        wait_until(lambda: self.session.windows.active_window() == box, "the box to have the focus again")
+        self.session.input.key("Escape")
         self.assertEqual(program.wait_exit(), 0)
 
     def test_title_is_the_file_name_without_its_last_extension(self):
@@ -68,18 +68,18 @@ class ErrorBoxTest(WineTestCase):
         program = self.start_program(copy)
         self.wait_for_startup_picture(program)
         box = self.fail_commit_by_enter(program)
-        self.assertEqual(self.session.window_title(box), "grid.view")
-        self.session.key("Escape")
+        self.assertEqual(self.session.windows.window_title(box), "grid.view")
+        self.session.input.key("Escape")
         self.assertEqual(program.wait_exit(), 0)
 
     def test_closing_the_main_window_with_a_rejected_text_shows_no_box(self):
         program = self.start_program()
         self.wait_for_startup_picture(program)
         program.click_client(*cell_centre(CELL))
-        self.session.type_text("abc")
+        self.session.input.type_text("abc")
         with MapWatcher(program.session) as maps:
-            self.session.click(*program.frame_state(buttons=True).button("close"))
-            self.session.park_pointer()
+            self.session.input.click(*program.frame_state(buttons=True).button("close"))
+            self.session.input.park_pointer()
             self.assertEqual(program.wait_exit(), 0)
             self.assertEqual(maps.mapped(), [], "windows mapped while the program closed")
 

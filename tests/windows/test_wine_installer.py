@@ -50,9 +50,9 @@ class InstallerTest(unittest.TestCase):
             program = WineProgram(session, os.path.join(folder, "bin", "vedurazaravaza.exe"),
                                   self.frame_state_exe)
             try:
-                self.assertEqual(session.window_title(program.window), "Vedurazaravaza")
-                session.click(*program.frame_state(buttons=True).button("close"))
-                session.park_pointer()
+                self.assertEqual(session.windows.window_title(program.window), "Vedurazaravaza")
+                session.input.click(*program.frame_state(buttons=True).button("close"))
+                session.input.park_pointer()
                 self.assertEqual(program.wait_exit(), 0)
             finally:
                 program.stop()

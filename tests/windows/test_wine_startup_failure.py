@@ -18,23 +18,23 @@ class StartupFailureTest(WineTestCase):
         def box():
             if process.poll() is not None:
                 self.fail(f"the probe ended with code {process.returncode} before its error box showed")
-            return [w for w in self.session.managed_windows() if self.session.window_title(w) == PROBE_TITLE]
+            return [w for w in self.session.windows.managed_windows() if self.session.windows.window_title(w) == PROBE_TITLE]
 
         boxes = wait_until(box, "the start-up error box", WINE_START_TIMEOUT)
         self.assertEqual(len(boxes), 1, "one error box")
-        wait_until(lambda: self.session.active_window() == boxes[0], "the box to take the focus")
+        wait_until(lambda: self.session.windows.active_window() == boxes[0], "the box to take the focus")
         self.assertEqual(self.box_text(boxes[0]), box_lines(MESSAGE))
-        wait_until(lambda: self.session.active_window() == boxes[0], "the box to have the focus again")
+        wait_until(lambda: self.session.windows.active_window() == boxes[0], "the box to have the focus again")
         return process
 
     def test_ok_ends_with_exit_code_217(self):
         process = self.start_probe()
-        self.session.key("Return")
+        self.session.input.key("Return")
         self.assertEqual(process.wait(timeout=STEP_TIMEOUT), 217)
 
     def test_cancel_ends_with_exit_code_0(self):
         process = self.start_probe()
-        self.session.key("Escape")
+        self.session.input.key("Escape")
         self.assertEqual(process.wait(timeout=STEP_TIMEOUT), 0)
 
 

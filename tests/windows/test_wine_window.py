@@ -46,11 +46,11 @@ class WindowTest(WineTestCase):
         self.assertEqual((outer_x, outer_y), DESIGNED_CORNER, "the window rectangle's corner")
         self.assertEqual((client_width, client_height), DESIGNED_CLIENT, "the client area")
         self.assertGreater(client_y, outer_y, "a title bar above the client area")
-        self.assertEqual(self.session.window_title(program.window), windowdesign.CAPTION)
+        self.assertEqual(self.session.windows.window_title(program.window), windowdesign.CAPTION)
         self.assertFalse(state.flag("style.thickframe"),
                          "the frame has a sizing border (WS_THICKFRAME): Windows would offer Size and snapping")
         # Wine's X window is the whole Windows window, frame included.
-        self.assertEqual(self.session.client_geometry(program.window),
+        self.assertEqual(self.session.windows.client_geometry(program.window),
                          (outer_x, outer_y, outer_width, outer_height))
 
         for style in ("caption", "sysmenu", "minimizebox", "maximizebox"):
@@ -71,12 +71,12 @@ class WindowTest(WineTestCase):
                  "bottom-right corner": (outer_x + outer_width - 2, outer_y + outer_height - 2)}
 
         def keeps_its_size(when):
-            holds_for(lambda: session.client_geometry(program.window)[2:], (outer_width, outer_height),
+            holds_for(lambda: session.windows.client_geometry(program.window)[2:], (outer_width, outer_height),
                       f"the window's size {when}")
 
         for grip, (x, y) in grips.items():
             with self.subTest(grip=grip), ConfigureWatcher(session, program.window) as sizes:
-                session.drag((x, y), DRAG_STEP, DRAG_STEPS,
+                session.input.drag((x, y), DRAG_STEP, DRAG_STEPS,
                              while_held=lambda: keeps_its_size("while the edge is dragged"))
                 keeps_its_size("after the drag")
                 other = [size for size in sizes.sizes() if size != (outer_width, outer_height)]
@@ -92,9 +92,9 @@ class WindowTest(WineTestCase):
 
         # Size is greyed, so its key only closes the menu; the keys after it are the window's own.
         with ConfigureWatcher(session, program.window) as sizes:
-            session.key("s")
+            session.input.key("s")
             wait_until(program.system_menu_closed, "the system menu to close")
-            session.key(*RESIZE_KEYS)
+            session.input.key(*RESIZE_KEYS)
             holds_for(lambda: program.frame_state().rect("outer"), designed_outer,
                       "the window rectangle after the keys of a keyboard resize")
             other = [size for size in sizes.sizes() if size != designed_outer[2:]]
@@ -108,21 +108,21 @@ class WindowTest(WineTestCase):
 
         def by_the_maximise_button():
             # Restoring uses the same button.
-            session.click(*program.frame_state(buttons=True).button("maximize"))
-            session.park_pointer()
+            session.input.click(*program.frame_state(buttons=True).button("maximize"))
+            session.input.park_pointer()
 
         def by_a_title_bar_double_click():
             # On the title, between the system menu's icon and the buttons; restoring is the same.
             state = program.frame_state(buttons=True)
             (icon_x, y), (buttons_x, _) = state.button("sysmenu"), state.button("minimize")
-            session.click((icon_x + buttons_x) // 2, y, count=2, gap=DOUBLE_CLICK_GAP, hold=DOUBLE_CLICK_HOLD)
-            session.park_pointer()
+            session.input.click((icon_x + buttons_x) // 2, y, count=2, gap=DOUBLE_CLICK_GAP, hold=DOUBLE_CLICK_HOLD)
+            session.input.park_pointer()
 
         def by_the_system_menu():
             # Maximize and Restore by their access keys.
             zoomed = program.frame_state().flag("zoomed")
             program.open_system_menu()
-            session.key("r" if zoomed else "x")
+            session.input.key("r" if zoomed else "x")
             wait_until(program.system_menu_closed, "the system menu to close")
 
         for how in (by_the_maximise_button, by_a_title_bar_double_click, by_the_system_menu):
@@ -152,7 +152,7 @@ class WindowTest(WineTestCase):
         with open(ICON_FILE, "rb") as f:
             images = {entry.width: icofile.decode_entry(entry) for entry in icofile.read_ico(f.read())}
         # Wine hands the window's icons to the window manager as _NET_WM_ICON: width, height, ARGB rows.
-        shown = self.session.window_icons(program.window)
+        shown = self.session.windows.window_icons(program.window)
         self.assertTrue(shown, "the window has an icon")
         for size, rows in shown.items():
             with self.subTest(size=size):

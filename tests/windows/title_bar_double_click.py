@@ -23,7 +23,7 @@ ATTEMPTS = 3
 
 def double_click(session, x, y, pace):
     hold, gap = pace
-    session.click(x, y, count=2, gap=gap, hold=hold)
+    session.input.click(x, y, count=2, gap=gap, hold=hold)
 
 
 def main():
@@ -34,20 +34,20 @@ def main():
             title = f"Plain {frame}"
             log = f"plainframe-{frame}.log"
             session.spawn(["wine", os.path.abspath(sys.argv[1]), title, frame], log=log)
-            window = wait_until(lambda: session.find_window(title), f"the window {title!r}")
-            wait_until(lambda: session.active_window() == window, f"the window {title!r} to become active")
-            x, y, width, _ = session.client_geometry(window)
-            allowed = session.property_text(window, "_NET_WM_ALLOWED_ACTIONS") or ""
-            hints = f"minimum size {session.minimum_size(window)}, maximum size {session.maximum_size(window)}"
+            window = wait_until(lambda: session.windows.find_window(title), f"the window {title!r}")
+            wait_until(lambda: session.windows.active_window() == window, f"the window {title!r} to become active")
+            x, y, width, _ = session.windows.client_geometry(window)
+            allowed = session.windows.property_text(window, "_NET_WM_ALLOWED_ACTIONS") or ""
+            hints = f"minimum size {session.windows.minimum_size(window)}, maximum size {session.windows.maximum_size(window)}"
             print(f"{frame} frame: the window manager may maximise it: {'MAXIMIZE_HORZ' in allowed}; {hints}")
             for name, clicks in (("quick", QUICK), ("paced", PACED)):
                 for _ in range(ATTEMPTS):
                     seen = len(session.log(log))
                     double_click(session, x + width // 3, y + 10, clicks)
-                    session.park_pointer()
+                    session.input.park_pointer()
                     maximised = False
                     try:
-                        wait_until(lambda: session.client_geometry(window)[2] > width, "maximised", 3)
+                        wait_until(lambda: session.windows.client_geometry(window)[2] > width, "maximised", 3)
                         maximised = True
                     except AssertionError:
                         pass
@@ -55,7 +55,7 @@ def main():
                     print(f"{frame} frame, {name} double click: maximised={maximised}; messages: {messages}")
                     if maximised:
                         double_click(session, x + width // 3, 10, PACED)
-                        wait_until(lambda: session.client_geometry(window)[2] == width, "restored")
+                        wait_until(lambda: session.windows.client_geometry(window)[2] == width, "restored")
 
 
 if __name__ == "__main__":

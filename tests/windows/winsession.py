@@ -13,6 +13,10 @@ What the prefix holds beyond `wineboot`:
   fonts; Wine does not look for them where Debian installs them.
 - The system's message font is Tahoma 9 pt, as Windows 10 and 11 have Segoe UI 9 pt there while their
   old dialog font stays 8 pt: the two differ, as on Windows, so a test can tell which one the program uses.
+
+A session whose scale is Windows' LogPixels (VZ_TEST_SCALE=LogPixels:192 for 200 %) writes that DPI into
+its prefix before Wine starts, as the display settings do on Windows: such a session needs a prefix of its
+own, since the DPI stays in the prefix.
 """
 
 import glob
@@ -50,6 +54,9 @@ OPENBOX_SETTINGS = "/etc/xdg/openbox/rc.xml"
 OPENBOX_ALT_SPACE = re.compile(r"\s*<keybind key=\"A-space\">.*?</keybind>", re.S)
 # Marks a prefix that has been set up completely.
 PREPARED_STAMP = "vedurazaravaza-prepared"
+# Where Windows keeps the DPI of the display, as Wine reads it at start: the user's and the machine's.
+DPI_KEYS = ("HKCU\\Control Panel\\Desktop",
+            "HKLM\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts")
 
 # Where the message starts inside an error box's client area: right of the error icon, on the first line.
 TEXT_POINT = (0.5, 0.25)
@@ -126,8 +133,17 @@ class WineSession(XSession):
     def _start_services(self):
         prepare_prefix(self.prefix)
         self.env.update(wine_environment(self.prefix))
+        if self.scale.setting == xsession.LOG_PIXELS:
+            self._set_dpi(self.scale.value)
         if self.window_manager == "openbox":
             self._leave_alt_space_to_windows()
+
+    def _set_dpi(self, dpi):
+        """Sets the prefix's display DPI; Wine reads it when its server starts, which is after this."""
+        for key in DPI_KEYS:
+            self.run(["wine", "reg", "add", key, "/v", xsession.LOG_PIXELS, "/t", "REG_DWORD", "/d", str(dpi),
+                      "/f"], timeout=PREFIX_TIMEOUT)
+        self.run(["wineserver", "-w"], timeout=PREFIX_TIMEOUT)
 
     def _leave_alt_space_to_windows(self):
         """On Windows, Alt+Space opens the window's system menu; openbox takes that key for a window menu of
@@ -143,7 +159,7 @@ class WineSession(XSession):
         # Openbox names its theme on the root window each time it has read its settings.
         self._connection().delete_property(self.root_window, "_OB_THEME")
         self.run(["openbox", "--reconfigure"])
-        wait_until(lambda: self.property_text(self.root_window, "_OB_THEME"), "openbox to read its settings again")
+        wait_until(lambda: self.windows.property_text(self.root_window, "_OB_THEME"), "openbox to read its settings again")
 
     def close(self):
         # Wine's own processes of this private prefix (wineserver, explorer) go before the X server.
@@ -194,7 +210,7 @@ class WineProgram(Program):
         self.process = session.spawn(["wine", executable], log=self.log_name)
         self.window = wait_until(self._find_main_window, f"the window {title!r} to be mapped",
                                  WINE_START_TIMEOUT)
-        wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+        wait_until(lambda: session.windows.active_window() == self.window, "the main window to become active")
         self._client_origin = None
         self.refresh_frame()
 
@@ -216,7 +232,7 @@ class WineProgram(Program):
     def open_system_menu(self):
         """Opens the main window's system menu as a person does, with Alt+Space; returns the frame state
         with what the menu shows."""
-        self.session.key("alt+space")
+        self.session.input.key("alt+space")
         shown = []
 
         def is_open():
@@ -292,7 +308,7 @@ class WineTestCase(xsession.SessionTestCase):
         """The box's text as lines, through its own context menu (Select All, then Copy) and the clipboard;
         the copy has plain line breaks where the box has CR LF."""
         session = self.session
-        x, y, width, height = session.client_geometry(box)
+        x, y, width, height = session.windows.client_geometry(box)
         point = (x + int(width * TEXT_POINT[0]), y + int(height * TEXT_POINT[1]))
         copied = []
         # An empty clipboard first, so an earlier box's text cannot pass for this one's: the test owns the
@@ -302,9 +318,9 @@ class WineTestCase(xsession.SessionTestCase):
         def choose_from_context_menu(keys):
             # Keys go to the menu only once it is open; the next step waits until it has closed.
             with PopupWatcher(session) as popups:
-                session.click(*point, button=3)
+                session.input.click(*point, button=3)
                 wait_until(popups.open, "the text's context menu to open")
-                session.key(*keys)
+                session.input.key(*keys)
                 wait_until(lambda: not popups.open(), "the text's context menu to close")
 
         def copy_once():
@@ -315,7 +331,7 @@ class WineTestCase(xsession.SessionTestCase):
             return copied
 
         wait_until(copy_once, "the box's text on the clipboard")
-        session.park_pointer()
+        session.input.park_pointer()
         return copied[0].replace("\r\n", "\n").split("\n")
 
 

@@ -34,5 +34,8 @@ inline constexpr Colour kBlack{0x000000u};
 inline constexpr Colour kWhite{0xFFFFFFu};
 inline constexpr Colour kRed{0x0000FFu};    // RGB(255, 0, 0)
 inline constexpr Colour kGreen{0x008000u};  // RGB(0, 128, 0), the window's ground
+// The text of a classic edit box: black on any background and under any colour scheme of the desktop, so
+// the numbers stay readable on light cells in a dark style. On a level-0 cell it hides the number.
+inline constexpr Colour kEditText = kBlack;
 
 } // namespace vz

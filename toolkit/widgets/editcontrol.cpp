@@ -3,10 +3,16 @@
 #include "qtcolour.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
+#include <algorithm>
 #include <limits>
 
 EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
@@ -14,6 +20,11 @@ EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    // The text keeps its colour in every state, whatever the desktop's colour scheme.
+    QPalette p = palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(group, QPalette::Text, toQColor(vz::kEditText));
+    setPalette(p);
     connect(this, &QLineEdit::selectionChanged, this, &EditControl::updateSelectionColours);
 }
 
@@ -46,8 +57,10 @@ void EditControl::updateSelectionColours()
     // Built afresh on the application's palette: what is not set here follows the window again.
     const QPalette current = palette();
     QPalette p;
-    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         p.setColor(group, QPalette::Base, current.color(group, QPalette::Base));
+        p.setColor(group, QPalette::Text, current.color(group, QPalette::Text));
+    }
     if (hide) {
         p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::transparent);
         p.setColor(QPalette::Inactive, QPalette::HighlightedText, current.color(QPalette::Inactive, QPalette::Text));
@@ -130,4 +143,25 @@ void EditControl::mouseReleaseEvent(QMouseEvent *event)
         m_selectOnRelease = false;
         selectAll();
     }
+}
+
+void EditControl::contextMenuEvent(QContextMenuEvent *event)
+{
+    // As QLineEdit opens it, with what the owner adds.
+    QMenu *menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    emit contextMenuAboutToShow(menu);
+    menu->popup(event->globalPos());
+}
+
+void EditControl::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (std::any_of(urls.begin(), urls.end(), [](const QUrl &url) { return url.isLocalFile(); })) {
+        event->ignore();  // the window under the edit decides what a dropped file does
+        return;
+    }
+    QLineEdit::dragEnterEvent(event);
 }

@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QSet>
 
+class QMenu;
+
 // An edit control: a single-line edit painted in the colour of its background. It tells its owner what the
 // user did with it and decides nothing beyond that: which key was let go here after being pressed here,
 // that the focus is leaving, that it has been entered. Enter neither enters the text nor moves the focus.
@@ -12,6 +14,10 @@
 // It is entered while it has the focus, and stays entered while the focus is away with its whole window:
 // an entered edit keeps its selection, which shows only while the window is active. Entering it selects its
 // whole text; entered by a left press, the text is selected when the button is released.
+//
+// Its context menu is Qt's, which its owner may add to; it opens and lets the program's loop go on. A drag
+// that carries files is none of the edit's: it goes on to the window, while a text is dropped into the
+// edit as in any line edit.
 class EditControl : public QLineEdit
 {
     Q_OBJECT
@@ -48,6 +54,8 @@ signals:
     void entered(Qt::FocusReason reason);
     // The background took a new colour.
     void colourChanged();
+    // The edit's context menu is about to open with Qt's edit actions in it: the owner may add its own.
+    void contextMenuAboutToShow(QMenu *menu);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -55,6 +63,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
 
 private:
     // Gives the edit the inactive colours that hide a selection while it is entered or holds a selection,

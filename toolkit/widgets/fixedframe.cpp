@@ -89,11 +89,23 @@ void FixedFrame::keepDesignedSize()
     if (const std::optional<QRect> actual = Platform::current().windowSystemGeometry(m_window);
         actual && actual->size() != m_designSize && actual->size() != m_window.size())
         m_window.setGeometry(*actual);
-    if (m_window.size() != m_designSize) {
+    const bool resizing = m_window.size() != m_designSize;
+    if (resizing) {
         m_window.resize(m_designSize);
         // Asked again until it is granted; a size change on the way starts the wait anew.
         m_sizeCheck.start(kSizeRetryMs);
     }
-    if (m_window.pos() != m_restPosition)
-        m_window.move(m_restPosition);
+    // Qt resizes a window from its client area's corner in logical pixels, which on a scaled desktop may be
+    // rounded from a device pixel between two logical ones: the frame's corner is put back after it.
+    if (m_window.pos() != m_restPosition || resizing)
+        placeFrame(m_restPosition);
+}
+
+void FixedFrame::placeFrame(QPoint corner)
+{
+    // A window places its frame by the outer corner as given, in the device pixel it falls on.
+    if (QWindow *native = m_window.windowHandle())
+        native->setFramePosition(corner);
+    else
+        m_window.move(corner);
 }

@@ -40,6 +40,7 @@ private:
     bool isRestingAtDesignedSize() const;
     bool isMaximised() const;
     void keepDesignedSize();
+    void placeFrame(QPoint corner);
 
     QWidget &m_window;
     bool m_fixed = false;

@@ -4,7 +4,12 @@
 #include "platform.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QWidget>
 
 #include <emscripten/val.h>
@@ -84,6 +89,61 @@ public:
         const QString line = QStringLiteral("%1: exit code %2").arg(name).arg(exitCode);
         val::global("console").call<void>("log", line.toStdString());
         callPage("vzProgramEnded", val(exitCode));
+    }
+
+    // --- the user's files through the browser, and the page's address ----------------------------------
+
+    // The program reaches the user's files only as the browser hands them over or takes them.
+    bool reachesUserFiles() const override { return false; }
+
+    // The browser's own chooser; Qt reads the chosen file whole and hands over its name and contents. A
+    // chooser closed without a choice gives no name.
+    void chooseFileToOpen(QWidget & /*parent*/, const QString & /*title*/, const QString &nameFilter,
+                          std::function<void(const ChosenFile &)> chosen) const override
+    {
+        QFileDialog::getOpenFileContent(
+            nameFilter, [chosen = std::move(chosen)](const QString &name, const QByteArray &contents) {
+                if (!name.isEmpty())
+                    chosen({name, QString(), contents});
+            });
+    }
+
+    // A download goes where the browser puts downloads, under the name the program gives it: the user
+    // names it in a box, whose ending chooses the format.
+    void chooseFileToSave(QWidget &parent, const QString &title, const QString &nameFilters,
+                          const QString &suggestedName, std::function<void(const QString &)> chosen) const override
+    {
+        static const QRegularExpression ending(QStringLiteral("\\*(\\.\\w+)"));
+        QStringList endings;
+        for (const QRegularExpressionMatch &match : ending.globalMatch(nameFilters))
+            endings << match.captured(1);
+        endings.removeDuplicates();
+        auto *box = new QInputDialog(&parent);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowTitle(title);
+        box->setLabelText(QStringLiteral("The download's name; its ending chooses the format (%1):")
+                              .arg(endings.join(QStringLiteral(", "))));
+        box->setTextValue(suggestedName);
+        QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
+        QObject::connect(box, &QDialog::finished, box,
+                         [this, owner = QPointer<QWidget>(&parent)] { errorBoxClosed(owner); });
+        box->open();
+    }
+
+    void offerDownload(const QByteArray &contents, const QString &fileName) const override
+    {
+        QFileDialog::saveFileContent(contents, fileName);
+    }
+
+    std::optional<QUrl> pageAddress() const override
+    {
+        return QUrl(QString::fromStdString(val::global("location")["href"].as<std::string>()));
+    }
+
+    void setPageAddressFragment(const QString &fragment) const override
+    {
+        val::global("history").call<void>("replaceState", val::null(), std::string(),
+                                          (QStringLiteral("#") + fragment).toStdString());
     }
 };
 

@@ -3,6 +3,8 @@
 
 #include "platform.h"
 
+#include "devicepixels.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QObject>
@@ -52,21 +54,25 @@ public:
         SetWindowPos(handle, nullptr, 0, 0, 0, 0, kFrameChangedOnly);
 
         // The fixed frame is thinner than the sizing one: the window rectangle is made the client area plus
-        // the frame as Windows now measures it, with its corner where it belongs.
+        // the frame as Windows now measures it, with its corner where it belongs. Windows counts device
+        // pixels, the design logical ones.
         RECT outer;
         RECT client;
         GetWindowRect(handle, &outer);
         GetClientRect(handle, &client);
         const int frameWidth = int(outer.right - outer.left) - int(client.right);
         const int frameHeight = int(outer.bottom - outer.top) - int(client.bottom);
-        SetWindowPos(handle, nullptr, outerCorner.x(), outerCorner.y(), clientSize.width() + frameWidth,
-                     clientSize.height() + frameHeight, kPlaceOnly);
+        const QRect native = devicepixels::toNative(QRect(outerCorner, clientSize), m_window);
+        SetWindowPos(handle, nullptr, native.x(), native.y(), native.width() + frameWidth,
+                     native.height() + frameHeight, kPlaceOnly);
 
         // Qt hears of both changes as window system events, delivered later. The widget is told its new
         // geometry now, so that showing it does not put back the one it had before.
         POINT origin{0, 0};
         ClientToScreen(handle, &origin);
-        m_window.setGeometry(QRect(QPoint(int(origin.x), int(origin.y)), clientSize));
+        const QRect placed = devicepixels::toLogical(QRect(int(origin.x), int(origin.y), native.width(),
+                                                           native.height()), m_window);
+        m_window.setGeometry(QRect(placed.topLeft(), clientSize));
     }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override

@@ -4,6 +4,8 @@
 
 #include "platform.h"
 
+#include "devicepixels.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -168,7 +170,8 @@ std::optional<QRect> X11Platform::windowSystemGeometry(const QWidget &window) co
         &std::free);
     if (!place)
         return std::nullopt;
-    return QRect(place->dst_x, place->dst_y, size->width, size->height);
+    // The X server counts device pixels.
+    return devicepixels::toLogical(QRect(place->dst_x, place->dst_y, size->width, size->height), window);
 }
 
 // A window manager hands the focus back to the owner when its box unmaps, but one that took the box's

@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A shape control: a rectangle with a 1-pixel black outline on its outermost pixels, filled inside in its
-// brush colour. It takes no focus; it emits pressed() for a press of any mouse button, nothing else.
+// brush colour; on a scaled desktop its edges and outline fall on whole device pixels. It takes no focus;
+// it emits pressed() for a press of any mouse button, nothing else.
 class ShapeControl : public QWidget
 {
     Q_OBJECT

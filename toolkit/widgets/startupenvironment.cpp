@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <cstdio>
@@ -80,9 +81,10 @@ void prepare(int &argc, char **argv)
         g_previousHandler = qInstallMessageHandler(startupMessage);
         g_watchingStartup = true;
     }
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
-    qunsetenv("QT_SCALE_FACTOR");
-    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    // The layout is in the desktop's logical pixels and Qt scales it to the screen's. The factor is taken
+    // as the desktop gives it (Qt 6's default, said here because the layout relies on it): 150 % draws
+    // the window at 1.5 times its design, not rounded to 2. QT_SCALE_FACTOR_ROUNDING_POLICY still wins.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     Platform::current().prepareEnvironment(argc, argv);
 }
 

@@ -17,8 +17,9 @@ windowmanagers (the table of window managers), xconnection (the one way to the X
 python3-xlib: properties, pixels, input, the clipboard, and the events a watcher hears on a connection of
 its own), properties (what the server tells about windows), input (real input through XTEST), pictures
 (pixels and screenshots), program (the program under test), layout (the window's places, from
-windowdesign) and testcase (running a script). The web page's tests need no X server: browser starts
-Debian's headless Chromium for them, with the same clean-up (run them with
+windowdesign, in logical pixels and where they fall on the screen), scale (the desktop's scale: Xft.dpi or
+Qt's scale variables, from VZ_TEST_SCALE) and testcase (running a script). The web page's tests need no X
+server: browser starts Debian's headless Chromium for them, with the same clean-up (run them with
 `python3 -m xsession.browser <driver> ...`). Besides Xvfb, the window manager and the buses, no X tool is
 run.
 
@@ -31,10 +32,12 @@ python3-xlib); to run a script by hand, do the same, e.g.
 from .input import KEY_DELAY_MS, Input  # noqa: F401
 from .layout import (BLACK, CELL_FILL_OFFSET, CELL_LEFT, CELL_SIZE, EDIT69_TOP, GREEN, GRID_TOP,  # noqa: F401
                      PITCH, RED, SQUARE_LEFT, SQUARE_ROW_TOPS, WHITE, cell_box, cell_centre, cell_column_row,
-                     cell_fill_point, grey, square_box, square_centre, startup_colours)
+                     cell_fill_point, corner_slack, device_edge, device_pixel, device_point, frame_on_screen, grey,
+                     square_box, square_centre, startup_colours)
 from .pictures import Image, Screenshots  # noqa: F401
 from .program import MapWatcher, Program  # noqa: F401
 from .properties import WindowProperties  # noqa: F401
+from .scale import LOG_PIXELS, SCALE_VARIABLE, XFT_DPI, DesktopScale, chosen_scale, parse_scale  # noqa: F401
 from .session import (SCREEN_DEPTH, SCREEN_HEIGHT, SCREEN_WIDTH, XSession, stop_process)  # noqa: F401
 from .testcase import ALL_SKIPPED_EXIT_CODE, SessionTestCase, main, startup_picture_sample  # noqa: F401
 from .timing import (POLL_INTERVAL, PROBE_TIMEOUT, QUIET_PERIOD, START_TIMEOUT, STEP_TIMEOUT,  # noqa: F401

@@ -18,8 +18,13 @@ MODIFIER_KEYS = {"ctrl": "Control_L", "alt": "Alt_L", "shift": "Shift_L", "super
 
 
 class Input:
-    """Mixed into XSession: keys and the pointer through self._connection(). Each call returns once the
+    """A session's keyboard and pointer, through its connection to the X server. Each call returns once the
     X server has taken the input in."""
+
+    def __init__(self, connection, screen):
+        """`connection` gives the session's XConnection; `screen` is the screen's (width, height)."""
+        self._connection = connection
+        self._screen = screen
 
     def _key_code(self, name):
         connection = self._connection()
@@ -135,4 +140,4 @@ class Input:
 
     def park_pointer(self):
         # In a corner, away from every window, so no hover effect shows in the pictures.
-        self.move_pointer(0, self.screen[1] - 1)
+        self.move_pointer(0, self._screen[1] - 1)

@@ -80,12 +80,18 @@ class Image:
 
 
 class Screenshots:
-    """Mixed into XSession: the screen's pixels, and a window's own, through self._connection()."""
+    """A session's pixels: the screen's, as the user sees them, and a window's own, read through its
+    connection."""
+
+    def __init__(self, connection, screen):
+        """`connection` gives the session's XConnection; `screen` is the screen's (width, height)."""
+        self._connection = connection
+        self._screen = screen
 
     def screenshot(self, region=None):
         """The screen as an Image: all of it, or the part `region` = (x, y, width, height) covers, clipped
         to the screen (so its top-left pixel is at max(x, 0), max(y, 0))."""
-        width, height = self.screen
+        width, height = self._screen
         x, y, w, h = region or (0, 0, width, height)
         x0, y0, x1, y1 = max(x, 0), max(y, 0), min(x + w, width), min(y + h, height)
         if x1 <= x0 or y1 <= y0:

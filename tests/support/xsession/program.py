@@ -6,6 +6,7 @@ import time
 
 import windowdesign
 
+from .layout import device_point
 from .session import stop_process
 from .timing import START_TIMEOUT, STEP_TIMEOUT, E2EError, holds_for, wait_until
 
@@ -30,10 +31,10 @@ class Program:
                                  START_TIMEOUT if start_timeout is None else start_timeout)
         if wait_active:
             try:
-                wait_until(lambda: session.active_window() == self.window, "the main window to become active")
+                wait_until(lambda: session.windows.active_window() == self.window, "the main window to become active")
             except E2EError as error:
-                raise E2EError(f"{error}: the active window is {session.active_window()!r}, the main window "
-                               f"0x{self.window:x}, the managed ones {session.managed_windows()}; "
+                raise E2EError(f"{error}: the active window is {session.windows.active_window()!r}, the main window "
+                               f"0x{self.window:x}, the managed ones {session.windows.managed_windows()}; "
                                f"{session.window_manager} wrote:\n"
                                f"{session.log(session.window_manager + '.log')[-2000:]}") from None
 
@@ -49,11 +50,11 @@ class Program:
         if self.process.poll() is not None:
             raise E2EError(f"the program ended with code {self.process.returncode} before showing a window:\n"
                            f"{self.output()}")
-        return self.session.find_window(self.MAIN_TITLE, self.pid)
+        return self.session.windows.find_window(self.MAIN_TITLE, self.pid)
 
     def windows(self):
         """The program's managed top-level windows."""
-        return [w for w in self.session.managed_windows() if self.session.window_pid(w) == self.pid]
+        return [w for w in self.session.windows.managed_windows() if self.session.windows.window_pid(w) == self.pid]
 
     def other_windows(self):
         """The program's managed top-level windows besides the main window, such as an error box."""
@@ -66,23 +67,31 @@ class Program:
             self.session.settle_client(self.window)
 
     def client_origin(self):
-        x, y, _, _ = self.session.client_geometry(self.window)
+        x, y, _, _ = self.session.windows.client_geometry(self.window)
         return x, y
 
     def client_pixels(self, points):
         """The colours at client points, from one screenshot, as {(x, y): (r, g, b)}; None for a point the
         screen does not show (while a window manager moves and resizes the window, its place read a moment
-        before may put far points beyond the screen's edge)."""
-        origin_x, origin_y = self.client_origin()
-        xs = [origin_x + x for x, _ in points]
-        ys = [origin_y + y for _, y in points]
+        before may put far points beyond the screen's edge). Points are the design's logical pixels: each
+        is read at the device pixel that shows its middle (see screen_point)."""
+        origin = self.client_origin()
+        on_screen = {point: self.screen_point(point, origin) for point in points}
+        xs = [x for x, _ in on_screen.values()]
+        ys = [y for _, y in on_screen.values()]
         left, top = min(xs), min(ys)
-        image = self.session.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
+        image = self.session.pixels.screenshot((left, top, max(xs) - left + 1, max(ys) - top + 1))
         if left < 0 or top < 0:
             raise E2EError(f"client points {sorted(points)} lie off the screen")
-        return {(x, y): image.pixel(origin_x + x - left, origin_y + y - top)
-                if origin_x + x - left < image.width and origin_y + y - top < image.height else None
-                for x, y in points}
+        return {point: image.pixel(x - left, y - top) if x - left < image.width and y - top < image.height
+                else None for point, (x, y) in on_screen.items()}
+
+    def screen_point(self, point, origin=None):
+        """The screen's device pixel that shows the logical client pixel `point` at the session's scale;
+        `origin` is the client area's place on the screen when already known."""
+        origin_x, origin_y = origin or self.client_origin()
+        x, y = device_point(point, self.session.scale.factor)
+        return origin_x + x, origin_y + y
 
     def keep_pixels(self, expected, what, period=None):
         """Fails if any client point in `expected` does not show its colour once the program has handled
@@ -110,7 +119,8 @@ class Program:
         """For a failure message: whether the window itself holds the expected colours, which tells a
         program that did not paint from a compositor that did not show its paint."""
         try:
-            own = {point: self.session.window_image(self.window, (*point, 1, 1)).pixel(0, 0)
+            factor = self.session.scale.factor
+            own = {point: self.session.pixels.window_image(self.window, (*device_point(point, factor), 1, 1)).pixel(0, 0)
                    for point in expected}
         except E2EError:
             return ""
@@ -123,7 +133,7 @@ class Program:
         boxes = wait_until(self.other_windows, "an error box to open")
         if len(boxes) != 1:
             raise E2EError(f"expected one error box, found {len(boxes)} new windows: {self.describe(boxes)}")
-        wait_until(lambda: self.session.active_window() == boxes[0], "the error box to take the focus")
+        wait_until(lambda: self.session.windows.active_window() == boxes[0], "the error box to take the focus")
         return boxes[0]
 
     def wait_box_closed(self):
@@ -133,18 +143,18 @@ class Program:
     def expect_no_other_window(self, period=None):
         """Checks that no window besides the main window is open once the program has handled the input
         sent so far, nor opens within `period` seconds (QUIET_PERIOD) after."""
-        holds_for(lambda: [self.session.window_title(w) for w in self.other_windows()], [],
+        holds_for(lambda: [self.session.windows.window_title(w) for w in self.other_windows()], [],
                   "no window besides the main window", period, settle=self.settle)
 
     def describe(self, windows):
-        return ", ".join(f"0x{w:x} {self.session.window_title(w)!r}" for w in windows)
+        return ", ".join(f"0x{w:x} {self.session.windows.window_title(w)!r}" for w in windows)
 
     def click_client(self, x, y, button=1):
-        origin_x, origin_y = self.client_origin()
-        self.session.click(origin_x + x, origin_y + y, button)
+        """A click on the logical client pixel (x, y)."""
+        self.session.input.click(*self.screen_point((x, y)), button)
 
     def wait_active(self):
-        wait_until(lambda: self.session.active_window() == self.window, "the main window to be active again")
+        wait_until(lambda: self.session.windows.active_window() == self.window, "the main window to be active again")
 
     def wait_exit(self, timeout=None):
         timeout = STEP_TIMEOUT if timeout is None else timeout

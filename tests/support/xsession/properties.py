@@ -8,7 +8,15 @@ _TEXT_TYPES = {"STRING", "UTF8_STRING", "COMPOUND_TEXT", "TEXT"}
 
 
 class WindowProperties:
-    """Mixed into XSession: every method reads through self._connection()."""
+    """What the X server tells about a session's windows, read through its connection."""
+
+    def __init__(self, connection):
+        """`connection` gives the session's XConnection."""
+        self._connection = connection
+
+    @property
+    def root_window(self):
+        return self._connection().root
 
     def property_values(self, window, name):
         """(type name, values) of a window property, or None when it is not set or the window has gone;

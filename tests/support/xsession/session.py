@@ -19,13 +19,14 @@ import time
 from .input import Input
 from .pictures import Screenshots
 from .properties import WindowProperties
+from .scale import chosen_scale
 from .timing import (POLL_INTERVAL, PROBE_TIMEOUT, START_TIMEOUT, STEP_TIMEOUT, STOP_TIMEOUT, E2EError,
                      wait_until)
 from .windowmanagers import WINDOW_MANAGERS, chosen_window_manager
 from .xconnection import EmptyClipboard, XConnection, local_cookie_entry
 
 # The screen is large enough for the window at its designed place and for a maximised window to differ
-# clearly from the designed size.
+# clearly from the designed size; in logical pixels, so a scaled session's screen is as many times larger.
 SCREEN_WIDTH = 1600
 SCREEN_HEIGHT = 900
 SCREEN_DEPTH = 24
@@ -149,7 +150,7 @@ class GuardedProcesses:
         return False
 
 
-class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
+class XSession(GuardedProcesses):
     """Xvfb, optionally a private session bus (with the accessibility bus), and a window manager on a
     free display with a private cookie; a context manager.
 
@@ -157,13 +158,20 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
     when unset). session_bus: start a private D-Bus session bus. accessibility: also start the
     accessibility bus with accessibility switched on, as with a screen reader running (implies the bus).
     key_repeat: (delay in milliseconds, presses a second) of the keyboard's repeat, else the server's own.
+    scale: the desktop's scale (scale.DesktopScale), or None for the one VZ_TEST_SCALE names (100 % when
+    unset); screen: its size in device pixels, by default SCREEN_WIDTH × SCREEN_HEIGHT logical pixels.
+
+    What it offers besides its processes: `input` (keys and the pointer, input.py), `windows` (what the X
+    server tells about windows, properties.py) and `pixels` (the screen's pixels, pictures.py), each talking
+    to the X server through the session's one connection.
     """
 
     # Prefix of the session folder, which holds the cookie and every process's log.
     FOLDER_PREFIX = "vz-x-"
     # Environment that would change the program's scale or platform, or lead it to an outer desktop's
     # display, buses or accessibility switches; the session sets what it needs itself.
-    LEAKY_VARIABLES = ("QT_QPA_PLATFORM", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+    LEAKY_VARIABLES = ("QT_QPA_PLATFORM", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE", "GTK_THEME",
+                       "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
                        "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI",
                        "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_DEVICE_PIXEL_RATIO", "WAYLAND_DISPLAY",
                        "XAUTHORITY", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS",
@@ -171,7 +179,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
     BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
     def __init__(self, window_manager=None, session_bus=False, accessibility=False,
-                 screen=(SCREEN_WIDTH, SCREEN_HEIGHT), key_repeat=None):
+                 screen=None, key_repeat=None, scale=None):
         self.window_manager = window_manager or chosen_window_manager()
         if self.window_manager not in WINDOW_MANAGERS:
             raise E2EError(f"unknown window manager {self.window_manager!r}; known: "
@@ -179,7 +187,9 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         wm = WINDOW_MANAGERS[self.window_manager]
         self.accessibility = accessibility
         self.session_bus = session_bus or accessibility or wm.needs_session_bus
-        self.screen = tuple(screen)
+        self.scale = scale or chosen_scale()
+        factor = self.scale.factor
+        self.screen = tuple(screen or (round(SCREEN_WIDTH * factor), round(SCREEN_HEIGHT * factor)))
         self.key_repeat = key_repeat
         self.tmpdir = None
         self.env = None
@@ -188,6 +198,9 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
         self._processes = []
         self._x = None
         self._empty_clipboard = None
+        self.input = Input(self._connection, self.screen)
+        self.windows = WindowProperties(self._connection)
+        self.pixels = Screenshots(self._connection, self.screen)
 
     def _start(self):
         self.tmpdir = tempfile.mkdtemp(prefix=self.FOLDER_PREFIX)
@@ -215,12 +228,16 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
                         XDG_CONFIG_HOME=os.path.join(self.tmpdir, "config"),
                         XDG_CACHE_HOME=os.path.join(self.tmpdir, "cache"),
                         XDG_DATA_HOME=os.path.join(self.tmpdir, "data"))
+        # The desktop's scale, before any client starts, as a desktop session loads its resources first.
+        self.env.update(self.scale.environment)
+        if self.scale.resources:
+            self._connection().merge_resources(self.scale.resources)
 
         if self.session_bus:
             self._start_buses()
         self._start_window_manager()
         self._start_services()
-        self.park_pointer()
+        self.input.park_pointer()
 
     def _start_services(self):
         """Whatever a kind of session starts beside the window manager (such as Wine's prefix)."""
@@ -257,7 +274,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
             if process.poll() is not None:
                 raise E2EError(f"{self.window_manager} ended with code {process.returncode}:\n"
                                f"{self.log(self.window_manager + '.log')}")
-            name = self.window_manager_name() or ""
+            name = self.windows.window_manager_name() or ""
             return name.startswith(wm.wm_name) and (wm.ready is None or wm.ready(self))
         wait_until(announced, f"{self.window_manager} to announce itself", START_TIMEOUT)
         self._wait_window_manager_activates()
@@ -273,7 +290,7 @@ class XSession(GuardedProcesses, WindowProperties, Input, Screenshots):
             probe = connection.map_window("vz-window-manager-probe")
             try:
                 try:
-                    wait_until(lambda: self.active_window() == probe, "a probe window to become active",
+                    wait_until(lambda: self.windows.active_window() == probe, "a probe window to become active",
                                min(PROBE_TIMEOUT, max(deadline - time.monotonic(), 0)))
                     return
                 except E2EError:

@@ -8,6 +8,7 @@ import windowdesign
 
 from .layout import startup_colours
 from .program import Program
+from .scale import chosen_scale
 from .session import XSession
 from .timing import TIME_SCALE
 from .windowmanagers import chosen_window_manager
@@ -31,14 +32,14 @@ class SessionTestCase(unittest.TestCase):
     session_class = XSession
 
     @classmethod
-    def setUpClass(cls):
-        cls.session = cls.session_class().__enter__()
+    def new_session(cls):
+        """The session the class's tests share; a class that needs another kind of screen says so here."""
+        return cls.session_class()
 
     @classmethod
-    def tearDownClass(cls):
-        if cls.session:
-            cls.session.close()
-            cls.session = None
+    def setUpClass(cls):
+        # Ended after the class's tests, also when they fail or are interrupted.
+        cls.session = cls.enterClassContext(cls.new_session())
 
     def start_program(self, executable=None):
         program = Program(self.session, executable or self.executable)
@@ -59,7 +60,8 @@ def main():
     if len(sys.argv) < 2 or not os.access(sys.argv[1], os.X_OK):
         sys.exit(f"usage: {sys.argv[0]} EXECUTABLE [unittest options]")
     SessionTestCase.executable = os.path.abspath(sys.argv[1])
-    print(f"window manager: {chosen_window_manager()}; time scale: {TIME_SCALE:g}", flush=True)
+    print(f"window manager: {chosen_window_manager()}; desktop scale: {chosen_scale()}; "
+          f"time scale: {TIME_SCALE:g}", flush=True)
     result = unittest.main(module="__main__", argv=[sys.argv[0], "-v", *sys.argv[2:]], exit=False).result
     if not result.wasSuccessful():
         sys.exit(1)

@@ -109,6 +109,20 @@ class XConnection:
         self._window(window).change_property(self.atom(name), Xatom.CARDINAL, 32, list(values))
         self._display.sync()
 
+    def merge_resources(self, resources):
+        """Merges {name: value} into the root window's X resources (RESOURCE_MANAGER), as `xrdb -merge`
+        does: a name already there takes the new value, and the lines stay sorted."""
+        found = self.property(self.root, "RESOURCE_MANAGER")
+        merged = {}
+        for line in (found[2].decode("latin-1") if found else "").splitlines():
+            name, colon, value = line.partition(":")
+            if colon:
+                merged[name.strip()] = value.strip()
+        merged.update(resources)
+        text = "".join(f"{name}:\t{value}\n" for name, value in sorted(merged.items()))
+        self._root.change_property(self.atom("RESOURCE_MANAGER"), Xatom.STRING, 8, text.encode("latin-1"))
+        self._display.sync()
+
     def delete_property(self, window, name):
         self._window(window).delete_property(self.atom(name))
         self._display.sync()

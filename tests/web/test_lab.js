@@ -1,0 +1,158 @@
+// The hiding lab on the web page, in headless Chromium with real mouse and key events: a picture opened
+// through the browser's file chooser with Ctrl+O; a page address that holds a picture after its "#" starts the
+// page with it, and one that holds none starts it as designed; "Copy a link to this picture" puts the
+// cells' picture into the address and the address on the clipboard; "Save the picture…" hands the browser a
+// download in the format its name asks for. Run by test_page.js.
+'use strict';
+
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { BLACK, FIRST_PICTURE_MS, LAYOUT, WHITE, cellCentre, cellFillPoint, grey, near, scaled, sleep, squareCentre,
+        startupPicture } = require('./browsersession');
+
+const VIEWPORT = [1280, 720];
+// The ground between the two grids, where a right click opens the lab's menu; the menu covers the ground
+// below and right of the click, and a box centred on the page its middle.
+const GROUND = [513, 300];
+const MENU_PROBE = [GROUND[0] + 30, GROUND[1] + 10];
+const BOX_PROBE = [513, VIEWPORT[1] / 2];
+const SIDE = 10;
+const CHOOSER_MS = 10000;
+const DOWNLOAD_MS = 10000;
+
+const cellAt = (row, column) => column * SIDE + row + 1;
+
+// {cell number: level} of a picture given as levelAt(row, column).
+function levelsOf(levelAt) {
+    const levels = {};
+    for (let row = 0; row < SIDE; row++)
+        for (let column = 0; column < SIDE; column++) levels[cellAt(row, column)] = levelAt(row, column);
+    return levels;
+}
+
+// The known picture: every level different, odd and even like a chessboard.
+const PICTURE = levelsOf((row, column) => 23 * row + 5 * column + 3);
+
+function pgmOf(levels) {
+    const pixels = [];
+    for (let row = 0; row < SIDE; row++)
+        for (let column = 0; column < SIDE; column++) pixels.push(levels[cellAt(row, column)]);
+    return Buffer.concat([Buffer.from(`P5\n${SIDE} ${SIDE}\n255\n`), Buffer.from(pixels)]);
+}
+
+// The levels of a binary PGM of 10 x 10 pixels.
+function levelsOfPgm(bytes) {
+    const header = /^P5\s+10\s+10\s+255\s/.exec(bytes.toString('latin1'));
+    if (!header || bytes.length !== header[0].length + SIDE * SIDE) throw new Error('the download is no 10 x 10 PGM');
+    return levelsOf((row, column) => bytes[header[0].length + row * SIDE + column]);
+}
+
+// The page address's fragment for a picture: its 100 levels in cell order, as base64url without padding.
+function fragmentOf(levels) {
+    return Buffer.from(Array.from({ length: SIDE * SIDE }, (_, i) => levels[i + 1])).toString('base64url');
+}
+
+// What the screen shows of a picture: each cell's grey, each square's lowest bit.
+function shownPicture(levels) {
+    const expected = [];
+    for (let n = 1; n <= SIDE * SIDE; n++)
+        expected.push([cellFillPoint(n), grey(levels[n])], [squareCentre(n), levels[n] % 2 ? BLACK : WHITE]);
+    return expected;
+}
+
+// Waits until something covers the ground at `point`: a menu or a box has opened.
+async function waitForCover(page, point, what) {
+    await page.waitForScreen((shot) => (near(shot.pixel(...point), LAYOUT.ground) ? `${what} is not open` : ''), what);
+}
+
+function scratchFolder() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vz-lab-')); }
+
+async function openProgram(session, address = '') {
+    const page = await session.openPage(...VIEWPORT, address);
+    await page.waitForPixels([[cellFillPoint(1), LAYOUT.cells[1].colour], [squareCentre(3), LAYOUT.squares[3].colour]],
+                             'the first picture', FIRST_PICTURE_MS);
+    return page;
+}
+
+const tests = [
+    {
+        name: 'the hiding lab: Ctrl+O opens a picture through the browser\'s file chooser, shown in all 100 cells ' +
+              'and squares',
+        async run(session) {
+            const page = await openProgram(session);
+            const file = path.join(scratchFolder(), 'picture.pgm');
+            fs.writeFileSync(file, pgmOf(PICTURE));
+            const [chooser] = await Promise.all([page.page.waitForFileChooser({ timeout: scaled(CHOOSER_MS) }),
+                                                 page.key('o', ['Control'])]);
+            await chooser.accept([file]);
+            await page.waitForPixels(shownPicture(PICTURE), 'the 100 cells and squares of picture.pgm');
+        },
+    },
+    {
+        name: 'the hiding lab: a page address with a picture after its "#" starts with it; one that holds none ' +
+              'starts as designed and says so on the console',
+        async run(session) {
+            const page = await openProgram(session, `#${fragmentOf(PICTURE)}`);
+            await page.waitForPixels(shownPicture(PICTURE), 'the picture of the link');
+            // The cells hold it as if typed: Enter commits the focused cell's new level as usual.
+            await page.typeText('9');
+            await page.key('Enter');
+            await page.waitForPixels([[cellFillPoint(1), grey(9)], [squareCentre(1), BLACK]], 'Edit1 after 9 and Enter');
+
+            const plain = await openProgram(session, '#not-a-picture');
+            await plain.waitForPixels(startupPicture(), 'the start-up picture beside a fragment that holds none');
+            await plain.waitForConsole(/holds no picture/, 'the console line about the fragment');
+        },
+    },
+    {
+        name: 'the hiding lab: "Copy a link to this picture" puts the picture into the page address and the ' +
+              'address on the clipboard; the address opens it again',
+        async run(session) {
+            const page = await openProgram(session, `#${fragmentOf(PICTURE)}`);
+            await page.waitForPixels(shownPicture(PICTURE), 'the picture of the link');
+            await page.click(cellCentre(57));
+            await page.typeText('200');
+            await page.key('Enter');
+            const changed = { ...PICTURE, 57: 200 };
+            await page.waitForPixels(shownPicture(changed), 'Edit57 after 200 and Enter');
+            // The menu's last item, reached from below as the keyboard reaches it.
+            await page.click(GROUND, 'right');
+            await waitForCover(page, MENU_PROBE, 'the lab\'s menu');
+            await page.key('ArrowUp');
+            await page.key('Enter');
+            const expected = `#${fragmentOf(changed)}`;
+            await page.waitForPage((hash) => location.hash === hash, expected, 'the picture in the page address');
+            const [address, copied] = await page.page.evaluate(async () => [location.href,
+                                                                            await navigator.clipboard.readText()]);
+            if (copied !== address) throw new Error(`the clipboard holds "${copied}", not the address "${address}"`);
+
+            const again = await session.openPage(...VIEWPORT, '', address);
+            await again.waitForPixels(shownPicture(changed), 'the picture of the copied address', FIRST_PICTURE_MS);
+        },
+    },
+    {
+        name: 'the hiding lab: "Save the picture…" (Ctrl+S) hands the browser a download in the format its name asks for',
+        async run(session) {
+            const folder = scratchFolder();
+            const page = await openProgram(session, `#${fragmentOf(PICTURE)}`);
+            await page.waitForPixels(shownPicture(PICTURE), 'the picture of the link');
+            const cdp = await page.page.target().createCDPSession();
+            await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+            await page.key('s', ['Control']);
+            await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
+            await page.key('a', ['Control']);
+            await page.typeText('lesson.pgm');
+            await page.key('Enter');
+            const file = path.join(folder, 'lesson.pgm');
+            const deadline = Date.now() + scaled(DOWNLOAD_MS);
+            while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
+            if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
+            const saved = levelsOfPgm(fs.readFileSync(file));
+            const wrong = Object.keys(PICTURE).filter((n) => saved[n] !== PICTURE[n]);
+            if (wrong.length) throw new Error(`lesson.pgm differs in cells ${wrong.join(', ')}`);
+        },
+    },
+];
+
+module.exports = tests;

@@ -1,0 +1,375 @@
+#include "hidinglab.h"
+
+#include "celllevels.h"
+#include "editcontrol.h"
+#include "hiding.h"
+#include "picturefiles.h"
+#include "picturelink.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QUrl>
+#include <QtDebug>
+
+#include <exception>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// The actions' names, which the menus show and screen readers say. The dots say that the action asks for
+// more before it acts; the boxes an action opens bear its name without them.
+const QString kOpenName = QStringLiteral("Open a picture\u2026");
+const QString kHidePictureName = QStringLiteral("Hide a picture\u2026");
+const QString kHideMessageName = QStringLiteral("Hide a message\u2026");
+const QString kReadName = QStringLiteral("Read the hidden message");
+const QString kSaveName = QStringLiteral("Save the picture\u2026");
+const QString kCopyLinkName = QStringLiteral("Copy a link to this picture");
+constexpr QChar kAsksForMore(0x2026);
+
+// The name a saved picture is offered under; its ending chooses the format.
+const QString kSuggestedName = QStringLiteral("picture.png");
+
+QString titleOf(const QString &name)
+{
+    return name.endsWith(kAsksForMore) ? name.chopped(1) : name;
+}
+
+QString quoted(const QString &name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+// The picture in a chosen file: read from its path, whose size is measured first, or from the contents the
+// browser handed over.
+vz::Result<vz::LevelGrid> pictureIn(const Platform::ChosenFile &file)
+{
+    return file.path.isEmpty() ? vz::openPictureBytes(file.contents) : vz::openPictureFile(file.path);
+}
+
+Platform::ChosenFile fileAt(const QString &path)
+{
+    return {QFileInfo(path).fileName(), path, {}};
+}
+
+// The formats a picture is saved in, one a filter, after a first that takes them all: a name typed with any
+// of their endings keeps it, where a Windows dialog would add the chosen filter's ending to one it does not
+// list ("lesson.jpg.png").
+QString saveFilters()
+{
+    const QString each = vz::saveNameFilter();
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.\\w+"));
+    QStringList all;
+    for (const QRegularExpressionMatch &match : pattern.globalMatch(each))
+        all << match.captured();
+    return QStringLiteral("Pictures (%1);;%2").arg(all.join(QLatin1Char(' ')), each);
+}
+
+} // namespace
+
+HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit)
+    : m_window(window), m_cellAt(std::move(cellAt)), m_commit(std::move(commit))
+{
+    m_open = action(kOpenName, &HidingLab::chooseAndOpen);
+    m_open->setShortcut(QKeySequence::Open);
+    m_hidePicture = action(kHidePictureName, &HidingLab::chooseAndHide);
+    m_hideMessage = action(kHideMessageName, &HidingLab::askForMessage);
+    m_read = action(kReadName, &HidingLab::readMessage);
+    m_save = action(kSaveName, &HidingLab::chooseWhereToSave);
+    m_save->setShortcut(QKeySequence::Save);
+    if (Platform::current().pageAddress())
+        m_copyLink = action(kCopyLinkName, &HidingLab::copyLink);
+}
+
+HidingLab::~HidingLab() = default;
+
+QAction *HidingLab::action(const QString &text, void (HidingLab::*perform)())
+{
+    auto *made = new QAction(text, this);
+    connect(made, &QAction::triggered, this,
+            [this, perform, title = titleOf(text)] { guarded(title, [this, perform] { (this->*perform)(); }); });
+    return made;
+}
+
+QList<QAction *> HidingLab::actions() const
+{
+    // Bringing a picture in, hiding and reading, taking it out.
+    QList<QAction *> list{m_open, m_hidePicture, m_hideMessage, m_read, m_save};
+    if (m_copyLink)
+        list << m_copyLink;
+    return list;
+}
+
+void HidingLab::popUpMenu(const QPoint &globalPos)
+{
+    // Made at its first use and kept: a screen reader that met its items once knows them again.
+    if (!m_menu) {
+        m_menu = new QMenu(&m_window);
+        m_menu->addActions(actions());
+    }
+    m_menu->popup(globalPos);
+}
+
+template <typename Step>
+void HidingLab::guarded(const QString &title, Step &&step) noexcept
+{
+    QString fault;
+    try {
+        step();
+        return;
+    } catch (const std::exception &error) {
+        fault = QString::fromUtf8(error.what());
+    } catch (...) {
+        fault = QStringLiteral("an unknown fault");
+    }
+    tell(title, QStringLiteral("The action stopped: %1").arg(fault), true);
+}
+
+// --- opening and hiding a picture ------------------------------------------------------------------------
+
+void HidingLab::chooseAndOpen()
+{
+    Platform::current().chooseFileToOpen(m_window, titleOf(kOpenName), vz::openNameFilter(),
+                                         [lab = QPointer<HidingLab>(this)](const ChosenFile &file) {
+                                             if (lab)
+                                                 lab->guarded(titleOf(kOpenName), [&] { lab->open(file); });
+                                         });
+}
+
+void HidingLab::openPictureAt(const QString &path)
+{
+    guarded(titleOf(kOpenName), [&] { open(fileAt(path)); });
+}
+
+void HidingLab::open(const ChosenFile &file)
+{
+    const vz::Result<vz::LevelGrid> picture = pictureIn(file);
+    if (!picture) {
+        refuse(titleOf(kOpenName), QStringLiteral("%1 cannot be opened.").arg(quoted(file.name)),
+               picture.error().reason);
+        return;
+    }
+    show(*picture);
+}
+
+void HidingLab::chooseAndHide()
+{
+    const QString title = titleOf(kHidePictureName);
+    // The cells are read before the user goes looking for a picture, and once more when it comes.
+    if (!cellLevels(title, QStringLiteral("No picture can be hidden in the cells.")))
+        return;
+    Platform::current().chooseFileToOpen(m_window, title, vz::openNameFilter(),
+                                         [lab = QPointer<HidingLab>(this), title](const ChosenFile &file) {
+                                             if (lab)
+                                                 lab->guarded(title, [&] { lab->hide(file); });
+                                         });
+}
+
+void HidingLab::hidePictureAt(const QString &path)
+{
+    guarded(titleOf(kHidePictureName), [&] { hide(fileAt(path)); });
+}
+
+void HidingLab::hide(const ChosenFile &file)
+{
+    const QString title = titleOf(kHidePictureName);
+    const QString failure = QStringLiteral("%1 cannot be hidden in the cells.").arg(quoted(file.name));
+    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    if (!levels)
+        return;
+    const vz::Result<vz::LevelGrid> picture = pictureIn(file);
+    if (!picture) {
+        refuse(title, failure, picture.error().reason);
+        return;
+    }
+    // Its dark pixels become odd levels, shown black, as the squares show them.
+    show(vz::hideForm(*levels, vz::darkForm(*picture)));
+}
+
+// --- hiding and reading a message ------------------------------------------------------------------------
+
+void HidingLab::askForMessage()
+{
+    const QString title = titleOf(kHideMessageName);
+    if (!cellLevels(title, QStringLiteral("No message can be hidden in the cells.")))
+        return;
+    auto *dialog = new QInputDialog(&m_window);
+    dialog->setWindowTitle(title);
+    dialog->setLabelText(QStringLiteral("A message of up to %1 characters of ASCII: letters, digits, spaces "
+                                        "and signs.")
+                             .arg(vz::kMaxMessageLength));
+    connect(dialog, &QInputDialog::textValueSelected, this,
+            [this, title](const QString &message) { guarded(title, [&] { hideMessage(message); }); });
+    openOverWindow(dialog);
+}
+
+void HidingLab::hideMessage(const QString &message)
+{
+    const QString title = titleOf(kHideMessageName);
+    const QString failure = QStringLiteral("The message cannot be hidden.");
+    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    if (!levels)
+        return;
+    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(*levels, message.toStdU32String());
+    if (!hidden) {
+        refuse(title, failure, hidden.error().reason);
+        return;
+    }
+    show(*hidden);
+}
+
+void HidingLab::readMessage()
+{
+    const std::optional<vz::LevelGrid> levels =
+        cellLevels(kReadName, QStringLiteral("The hidden message cannot be read."));
+    if (!levels)
+        return;
+    const vz::HiddenMessage hidden = vz::readMessage(*levels);
+    const QString text = QString::fromStdString(hidden.text);
+    if (!hidden.ended)
+        tell(kReadName,
+             QStringLiteral("No zero byte ends a message in the lowest bits. Read as one, they say:\n\n") + text,
+             false);
+    else if (text.isEmpty())
+        tell(kReadName, QStringLiteral("The lowest bits hide an empty message: the first eight are 0."), false);
+    else
+        tell(kReadName, QStringLiteral("The lowest bits hide this message:\n\n") + text, false);
+}
+
+// --- taking the picture out --------------------------------------------------------------------------------
+
+void HidingLab::chooseWhereToSave()
+{
+    const QString title = titleOf(kSaveName);
+    if (!cellLevels(title, QStringLiteral("The picture cannot be saved.")))
+        return;
+    Platform::current().chooseFileToSave(m_window, title, saveFilters(), kSuggestedName,
+                                         [lab = QPointer<HidingLab>(this), title](const QString &chosen) {
+                                             if (lab)
+                                                 lab->guarded(title, [&] { lab->save(chosen); });
+                                         });
+}
+
+void HidingLab::save(const QString &pathOrName)
+{
+    const QString title = titleOf(kSaveName);
+    const QString name = QFileInfo(pathOrName).fileName();
+    const QString failure = QStringLiteral("The picture cannot be saved as %1.").arg(quoted(name));
+    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    if (!levels)
+        return;
+    const Platform &platform = Platform::current();
+    if (platform.reachesUserFiles()) {
+        if (const std::optional<vz::Refusal> refusal = vz::savePictureFile(pathOrName, *levels))
+            refuse(title, failure, refusal->reason);
+        return;
+    }
+    const vz::Result<QByteArray> bytes = vz::encodePicture(*levels, name);
+    if (!bytes) {
+        refuse(title, failure, bytes.error().reason);
+        return;
+    }
+    platform.offerDownload(*bytes, name);
+}
+
+void HidingLab::copyLink()
+{
+    const std::optional<vz::LevelGrid> levels =
+        cellLevels(kCopyLinkName, QStringLiteral("No link can be made to this picture."));
+    if (!levels)
+        return;
+    const Platform &platform = Platform::current();
+    platform.setPageAddressFragment(vz::linkFragment(*levels));
+    if (const std::optional<QUrl> address = platform.pageAddress())
+        QGuiApplication::clipboard()->setText(address->toString());
+}
+
+void HidingLab::startFromPageAddress()
+{
+    guarded(titleOf(kOpenName), [this] {
+        const std::optional<QUrl> address = Platform::current().pageAddress();
+        const QString fragment = address ? address->fragment(QUrl::FullyDecoded) : QString();
+        if (fragment.isEmpty())
+            return;
+        const vz::Result<vz::LevelGrid> levels = vz::levelsFromLinkFragment(fragment);
+        if (!levels) {
+            qWarning().noquote() << QStringLiteral("The page's address holds no picture after its \"#\", so the "
+                                                   "start-up picture shows. %1")
+                                        .arg(QString::fromStdString(levels.error().reason));
+            return;
+        }
+        show(*levels);
+    });
+}
+
+// --- the cells ---------------------------------------------------------------------------------------------
+
+std::array<EditControl *, vz::kCellCount> HidingLab::cells() const
+{
+    std::array<EditControl *, vz::kCellCount> edits{};
+    for (int n = 1; n <= vz::kCellCount; ++n) {
+        edits[std::size_t(n - 1)] = m_cellAt(n);
+        if (!edits[std::size_t(n - 1)])
+            throw std::logic_error("Edit" + std::to_string(n) + " is missing");
+    }
+    return edits;
+}
+
+std::optional<vz::LevelGrid> HidingLab::cellLevels(const QString &title, const QString &failure)
+{
+    std::vector<std::string> texts;
+    texts.reserve(std::size_t(vz::kCellCount));
+    for (const EditControl *edit : cells())
+        texts.push_back(edit->text().toStdString());
+    const vz::Result<vz::LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
+    if (!levels) {
+        refuse(title, failure, levels.error().reason);
+        return std::nullopt;
+    }
+    return *levels;
+}
+
+void HidingLab::show(const vz::LevelGrid &levels)
+{
+    const std::array<EditControl *, vz::kCellCount> edits = cells();
+    for (int n = 1; n <= vz::kCellCount; ++n) {
+        edits[std::size_t(n - 1)]->setText(QString::number(levels.at(n)));
+        m_commit(n);
+    }
+    // The focus stays where it was; typing replaces its cell's new level, as after a commit by Enter.
+    if (auto *focused = qobject_cast<EditControl *>(m_window.focusWidget()))
+        focused->selectWholeText();
+}
+
+// --- boxes -------------------------------------------------------------------------------------------------
+
+void HidingLab::refuse(const QString &title, const QString &failure, const std::string &reason)
+{
+    tell(title, failure + QStringLiteral("\n\n") + QString::fromStdString(reason), true);
+}
+
+void HidingLab::tell(const QString &title, const QString &text, bool warning)
+{
+    auto *box = new QMessageBox(warning ? QMessageBox::Warning : QMessageBox::Information, title, text,
+                                QMessageBox::Ok, &m_window);
+    // A message read from the cells may hold "<" and "&": it is shown as it is.
+    box->setTextFormat(Qt::PlainText);
+    openOverWindow(box);
+}
+
+void HidingLab::openOverWindow(QDialog *dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this,
+            [window = QPointer<QWidget>(&m_window)] { Platform::current().errorBoxClosed(window); });
+    dialog->open();
+}
