@@ -153,6 +153,30 @@ const tests = [
             if (wrong.length) throw new Error(`lesson.pgm differs in cells ${wrong.join(', ')}`);
         },
     },
+    {
+        name: 'the hiding lab: while its box is open a click into the window under it reaches nothing, and the box ' +
+              'still takes its answer',
+        async run(session) {
+            const folder = scratchFolder();
+            const page = await openProgram(session);
+            const cdp = await page.page.target().createCDPSession();
+            await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+            await page.key('s', ['Control']);
+            await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
+            // A click into another cell and a press on a square: either would commit if it reached the window.
+            await page.click(cellCentre(23));
+            await page.typeText('77');
+            await page.click(squareCentre(23));
+            await page.key('a', ['Control']);
+            await page.typeText('after.pgm');
+            await page.key('Enter');
+            const file = path.join(folder, 'after.pgm');
+            const deadline = Date.now() + scaled(DOWNLOAD_MS);
+            while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
+            if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
+            await page.waitForPixels(startupPicture(), 'the start-up picture, untouched under the box');
+        },
+    },
 ];
 
 module.exports = tests;

@@ -28,9 +28,7 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QDialog::finished, box,
                          [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
-        // Modal to the whole program, as exec() makes it, not only to its window as open() would: on a web
-        // page, Qt 6.4 takes no more clicks into a window-modal box once one has landed on the window under it.
-        box->show();
+        Platform::current().openModal(*box);
     }
 
 private:

@@ -77,6 +77,14 @@ public:
     // Emscripten allows is the error box's; without, there is none.
     bool runsDragLoops() const override { return false; }
 
+    void openModal(QDialog &dialog) const override
+    {
+        // Modal to the whole program, as exec() makes it, not only to its window as open() would: Qt 6.4 for
+        // WebAssembly takes no more clicks into a window-modal box once one has landed on the window under it.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.show();
+    }
+
     // The page shows that the program has ended and offers to start again, and writes the code to its
     // console. Said once: closing the window after Cancel, say, ends nothing more.
     void programEnded(int exitCode) const override
@@ -127,7 +135,7 @@ public:
         QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
         QObject::connect(box, &QDialog::finished, box,
                          [this, owner = QPointer<QWidget>(&parent)] { errorBoxClosed(owner); });
-        box->open();
+        openModal(*box);
     }
 
     void offerDownload(const QByteArray &contents, const QString &fileName) const override
