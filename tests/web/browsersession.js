@@ -295,7 +295,10 @@ class BrowserSession {
         const tab = await this.browser.newPage();
         await tab.setViewport({ width, height, deviceScaleFactor: scale });
         const origin = new URL(site).origin;
-        await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write']);
+        // The clipboard as a browser lets a page the user acts in use it (Qt writes it through
+        // navigator.clipboard.write, which asks for the sanitized write); headless, no prompt can grant it.
+        await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
+                                                                             'clipboard-sanitized-write']);
         const session = new PageSession(tab, scale);
         await session.open(site + page);
         return session;

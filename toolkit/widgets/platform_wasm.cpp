@@ -3,7 +3,9 @@
 
 #include "platform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include <emscripten/val.h>
 
@@ -82,6 +85,13 @@ public:
         // Modal to the whole program, as exec() makes it, not only to its window as open() would: Qt 6.4 for
         // WebAssembly takes no more clicks into a window-modal box once one has landed on the window under it.
         dialog.setWindowModality(Qt::ApplicationModal);
+        // A click on the window under the box still makes that window the focus window, whose keys the box
+        // then never sees; the box takes the keyboard back, as a desktop's window manager keeps it there.
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &dialog, [box = &dialog](QWindow *focused) {
+            if (focused && focused != box->windowHandle() && focused->type() != Qt::Popup &&
+                QApplication::activeModalWidget() == box)
+                box->activateWindow();
+        });
         dialog.show();
     }
 
