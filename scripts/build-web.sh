@@ -2,7 +2,9 @@
 # Builds the program as a web page with Qt for WebAssembly: a folder of static files that any web server can
 # serve (scripts/web-site.py: the page, its service worker and manifest, and the program's .js and .wasm
 # and Qt's loader in a folder named after the build, each with a brotli and a gzip copy). Prints the folder.
-#   scripts/build-web.sh [extra targets...]    (for example webbarewindow, the load benchmark's yardstick)
+#   scripts/build-web.sh [-DOPTION=VALUE...] [extra targets...]
+#     -D options configure the build folder, such as -DVZ_WASM_NESTED_EVENT_LOOPS=ON (top CMakeLists.txt);
+#     an extra target is, for example, webbarewindow, the load benchmark's yardstick.
 # Environment: VZ_WASM_QT_ARCHIVE (default ../shared/wasm-qt/qt6-wasm.tar.xz beside the source tree),
 # VZ_WEB_BUILD (default build-web), VZ_WEB_SITE (default build-web/site).
 set -euo pipefail
@@ -28,12 +30,20 @@ fi
 export EMSDK_PYTHON=${EMSDK_PYTHON:-/usr/bin/python3}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
-if [ ! -f "$build/build.ninja" ]; then
+options=()
+targets=()
+for argument in "$@"; do
+    case $argument in
+        -D*) options+=("$argument") ;;
+        *) targets+=("$argument") ;;
+    esac
+done
+if [ ! -f "$build/build.ninja" ] || [ ${#options[@]} -gt 0 ]; then
     "$qt_home/qt6-wasm/bin/qt-cmake" -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DBUILD_TESTING=OFF >/dev/null
+        -DBUILD_TESTING=OFF "${options[@]}" >/dev/null
 fi
-# The link of a program built for nested event loops (the modal box) takes minutes: two jobs at most.
-cmake --build "$build" -j2 --target vedurazaravaza "$@" >&2
+# Each link is a whole-program pass of binaryen over Qt and the program: two jobs at most.
+cmake --build "$build" -j2 --target vedurazaravaza "${targets[@]}" >&2
 
 /usr/bin/python3 -B "$top/scripts/web-site.py" "$build/app" "$site"
 echo "$site"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web pass: builds the program as a web page (scripts/build-web.sh) and drives it in Debian's headless
-# Chromium with real mouse and key events (tests/web), through the session helper (tests/support/xsession).
+# The web pass: builds the program as a web page (scripts/build-web.sh), with a page whose start-up fails
+# beside it, and drives them in Debian's headless Chromium with real mouse and key events (tests/web), through
+# the session helper (tests/support/xsession).
 # Prints one PASS or FAIL line per test, then "N passed, N failed"; exits non-zero on a failure.
 #   scripts/test-web.sh        (VZ_WEB_TEST=<regex> runs the matching tests only; VZ_TEST_TIME_SCALE
 #                               stretches every deadline on a busy machine)
@@ -12,7 +13,12 @@ started=$(date +%s)
 
 driver_only=false
 [ "${1:-}" = --driver-only ] && driver_only=true
-$driver_only || site=$("$top/scripts/build-web.sh" | tail -n 1)
+if ! $driver_only; then
+    # The program's page, and a page whose start-up fails (tests/web/CMakeLists.txt), made as the program's is.
+    site=$("$top/scripts/build-web.sh" webstartupfailure | tail -n 1)
+    failing_site="$build/startupfailure-site"
+    /usr/bin/python3 -B "$top/scripts/web-site.py" --program webstartupfailure "$build/tests/web" "$failing_site" >&2
+fi
 
 # The driver's packages (puppeteer-core drives Debian's chromium and downloads no browser) go into the
 # build folder, at the versions tests/web/package.json pins; no lock file is kept.
@@ -35,6 +41,6 @@ $driver_only && exit 0
 # after a failure or Ctrl+C.
 status=0
 NODE_PATH="$driver/node_modules" PYTHONPATH="$top/tests/support" /usr/bin/python3 -B -m xsession.browser \
-    node "$top/tests/web/test_page.js" "$site" || status=$?
+    node "$top/tests/web/test_page.js" "$site" "$failing_site" || status=$?
 echo "web pass: $(( $(date +%s) - started )) s"
 exit "$status"

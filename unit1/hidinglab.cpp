@@ -371,5 +371,5 @@ void HidingLab::openOverWindow(QDialog *dialog)
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this,
             [window = QPointer<QWidget>(&m_window)] { Platform::current().errorBoxClosed(window); });
-    dialog->open();
+    Platform::current().openModal(*dialog);
 }

@@ -188,9 +188,69 @@ def verdict(met):
     return "met" if met else "NOT met"
 
 
+def web_rows(web, columns, compared_columns):
+    """Rows of the table for the web figures of tests/web/bench_load.js: for each variant of the page, the
+    program in the first column and the bare window built alike in the second, with the ratio of the two in
+    the first ratio column."""
+    others = [""] * (columns - 2)
+    rest = [""] * (compared_columns - 1)
+    rows = []
+    for variant, figures in web.items():
+        label = "web page" if len(web) == 1 else f"web page, {variant}"
+        load = {name: figures[name]["firstPicture"] for name in ("program", "bare")}
+        sent = {name: statistics.median(figures[name]["bytes"]) for name in ("program", "bare")}
+        load_ratio = paired_ratio(load["program"], load["bare"])
+        extra_bytes = sent["program"] - sent["bare"]
+        rows += [
+            [f"{label}: navigation to first picture"]
+            + [f"{statistics.median(load[name]):.0f} ms ({min(load[name])} - {max(load[name])})"
+               for name in ("program", "bare")] + others
+            + ["{:.3f} [{:.3f}, {:.3f}]".format(*load_ratio)] + rest
+            + [f"ratio <= {TARGET_WEB_LOAD_RATIO}", verdict(load_ratio[0] <= TARGET_WEB_LOAD_RATIO)],
+            [f"{label}: bytes sent with brotli"] + [f"{sent[name] / 1e6:.2f} MB" for name in ("program", "bare")]
+            + others + [f"{extra_bytes / 1e6:+.2f} MB"] + rest
+            + [f"<= bare + {TARGET_WEB_EXTRA_BYTES / 1e6:g} MB", verdict(extra_bytes <= TARGET_WEB_EXTRA_BYTES)],
+        ]
+        ready = {name: figures[name].get("instantiated") or [] for name in ("program", "bare")}
+        if all(ready[name] and None not in ready[name] for name in ready):
+            # Where each load splits: the .wasm downloaded, compiled and instantiated; then the program's run.
+            after = {name: [shown - split for shown, split in zip(load[name], ready[name])] for name in ready}
+            for what, parts in ((".wasm compiled and instantiated", ready), ("from there to first picture", after)):
+                medians = {name: statistics.median(parts[name]) for name in parts}
+                rows.append([f"{label}: {what}"] + [f"{medians[name]:.0f} ms" for name in ("program", "bare")]
+                            + others + [f"{medians['program'] / medians['bare']:.3f}"] + rest + ["(no target)", ""])
+        if "wasm" in figures["program"]:
+            rows.append([f"{label}: .wasm as built / gzip -9 / brotli -q 11"]
+                        + ["{raw:,} / {gzip:,} / {brotli:,} B".format(**figures[name]["wasm"])
+                           for name in ("program", "bare")] + others + [""] + rest + ["(no target)", ""])
+    return rows
+
+
+def web_runs(web):
+    """The lines under the table that list every load of every web page."""
+    return [f"web page, {variant}, {name}: first picture (ms from navigation, headless Chromium): "
+            + " ".join(str(v) for v in figures[name]["firstPicture"])
+            for variant, figures in web.items() for name in ("program", "bare")]
+
+
+def print_table(title, columns, compared, rows, notes):
+    header = ["measure"] + columns + [f"{name} / bare" for name in compared] + ["target", ""]
+    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
+    line = "  ".join("-" * w for w in widths)
+    print(title)
+    print(line)
+    print("  ".join(str(cell).ljust(w) for cell, w in zip(header, widths)))
+    print(line)
+    for row in rows:
+        print("  ".join(str(cell).ljust(w) for cell, w in zip(row, widths)))
+    print(line)
+    for note in notes:
+        print(note)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
+    parser.add_argument("--build", help="the Release build of the desktop benchmarks (not with --web-only)")
     parser.add_argument("--runs", type=int, default=31)
     parser.add_argument("--scaled-runs", type=int,
                         help=f"rounds of the program and the bare window at {SCALED_DESKTOP} "
@@ -204,7 +264,20 @@ def main():
                         help="the web page's load figures from tests/web/bench_load.js, as rows of the table")
     parser.add_argument("--startup-only", action="store_true",
                         help="only start-up, memory and activation; no idling and no in-process figures")
+    parser.add_argument("--web-only", action="store_true", help="only the web figures, no desktop benchmark")
     args = parser.parse_args()
+    if args.web_only:
+        if not args.web_figures:
+            parser.error("--web-only needs --web-figures")
+        with open(args.web_figures, encoding="utf-8") as figures:
+            web = json.load(figures)
+        rounds = len(next(iter(web.values()))["program"]["firstPicture"])
+        print_table(f"Web pages in headless Chromium: medians (and ranges) of {rounds} rounds through every page "
+                    f"in turn, ratios with a bootstrap {CONFIDENCE:.0%} interval over the paired rounds",
+                    ["program", "bare window"], ["program"], web_rows(web, 2, 1), web_runs(web))
+        return 0
+    if not args.build:
+        parser.error("--build is needed")
 
     bench = os.path.join(args.build, "tests", "bench")
     programs = {"program": os.path.join(bench, "startupprobe"), "bare window": os.path.join(bench, "barewindow"),
@@ -301,46 +374,22 @@ def main():
                         + [str(idle[name][key]) if name in idle else "" for name in programs] + blank
                         + [f"= {TARGET_IDLE_WAKEUPS}", verdict(idle["program"][key] == TARGET_IDLE_WAKEUPS)])
 
+    web = {}
     if args.web_figures:
         with open(args.web_figures, encoding="utf-8") as figures:
             web = json.load(figures)
-        others = [""] * (len(programs) - 2)
-        load = {name: web[name]["firstPicture"] for name in ("program", "bare")}
-        sent = {name: statistics.median(web[name]["bytes"]) for name in ("program", "bare")}
-        load_ratio = paired_ratio(load["program"], load["bare"])
-        extra_bytes = sent["program"] - sent["bare"]
-        rows += [
-            ["web page: navigation to first picture"]
-            + [f"{statistics.median(load[name]):.0f} ms" for name in ("program", "bare")] + others
-            + ["{:.3f} [{:.3f}, {:.3f}]".format(*load_ratio)] + blank[1:]
-            + [f"ratio <= {TARGET_WEB_LOAD_RATIO}", verdict(load_ratio[0] <= TARGET_WEB_LOAD_RATIO)],
-            ["web page: bytes sent with brotli"] + [f"{sent[name] / 1e6:.2f} MB" for name in ("program", "bare")]
-            + others + [f"{extra_bytes / 1e6:+.2f} MB"] + blank[1:]
-            + [f"<= bare + {TARGET_WEB_EXTRA_BYTES / 1e6:g} MB", verdict(extra_bytes <= TARGET_WEB_EXTRA_BYTES)],
-        ]
+        rows += web_rows(web, len(programs), len(compared))
 
-    header = ["measure"] + list(programs) + [f"{name} / bare" for name in compared] + ["target", ""]
-    widths = [max(len(str(row[i])) for row in rows + [header]) for i in range(len(header))]
-    line = "  ".join("-" * w for w in widths)
     cpus = "?" if args.startup_only else context.get("num_cpus", "?")
-    print(f"Release build, Xvfb 1920x1080 + openbox (at 200 %: 3840x2160, {scaled_runs} rounds of their own); "
-          f"start-up and memory: medians of {args.runs} rounds, "
-          f"each in the next order of the probes; ratios with a bootstrap {CONFIDENCE:.0%} interval over the "
-          f"paired rounds; activation: {args.activation_pairs} deactivate/reactivate pairs"
-          + ("" if args.startup_only else f"; in-process: medians of {args.repetitions} repetitions")
-          + f" ({cpus} CPUs)")
+    title = (f"Release build, Xvfb 1920x1080 + openbox (at 200 %: 3840x2160, {scaled_runs} rounds of their own); "
+             f"start-up and memory: medians of {args.runs} rounds, "
+             f"each in the next order of the probes; ratios with a bootstrap {CONFIDENCE:.0%} interval over the "
+             f"paired rounds; activation: {args.activation_pairs} deactivate/reactivate pairs"
+             + ("" if args.startup_only else f"; in-process: medians of {args.repetitions} repetitions")
+             + f" ({cpus} CPUs)")
     if args.baseline:
-        print(f"baseline: {programs['baseline']}")
-    print(line)
-    print("  ".join(str(cell).ljust(w) for cell, w in zip(header, widths)))
-    print(line)
-    for row in rows:
-        print("  ".join(str(cell).ljust(w) for cell, w in zip(row, widths)))
-    print(line)
-    if args.web_figures:
-        for name in ("program", "bare"):
-            print(f"web page, {name}: first picture (ms from navigation, headless Chromium): "
-                  + " ".join(str(v) for v in web[name]["firstPicture"]))
+        title += f"\nbaseline: {programs['baseline']}"
+    print_table(title, list(programs), compared, rows, web_runs(web))
     for name in programs:
         print(f"start-up runs of the {name} (ms): " + " ".join(f"{v:.0f}" for v in times[name]))
     for name, values in (scaled_times or {}).items():

@@ -21,6 +21,9 @@ const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // A person's pace: how long a key or a button stays down, and the pause between typed characters.
 const PRESS_MS = 60;
 const TYPING_MS = 80;
+// A drag: how many moves the hand makes, and the pause after each.
+const DRAG_STEPS = 10;
+const DRAG_STEP_MS = 40;
 // A browser repeats a held key about 30 times a second.
 const REPEAT_MS = 33;
 // How far a pixel of the screenshot may stray from the colour the program paints.
@@ -97,11 +100,14 @@ function designedLayout() {
     return layout;
 }
 
+// What every error box says after its message: what OK and Cancel do.
+const ERROR_BOX_ENDING = (({ line_break: br, ok_sentence: ok, cancel_sentence: cancel }) =>
+    `${br}${br}${ok}${br}${cancel}`)(DESIGN.error_text);
+
 // The error box's whole text for a rejected `text`, as the program titles and writes it.
 function errorBoxText(programName, text) {
     const e = DESIGN.error_text;
-    return `${programName}: ${e.invalid_integer_before}${text}${e.invalid_integer_after}.` +
-           `${e.line_break}${e.line_break}${e.ok_sentence}${e.line_break}${e.cancel_sentence}`;
+    return `${programName}: ${e.invalid_integer_before}${text}${e.invalid_integer_after}.${ERROR_BOX_ENDING}`;
 }
 
 const LAYOUT = designedLayout();
@@ -245,6 +251,18 @@ class PageSession {
         await this.page.mouse.up({ button });
     }
 
+    // Presses the left button at `from`, moves the mouse to `to` in DRAG_STEPS steps, and lets go there.
+    async drag([x, y], [toX, toY]) {
+        await this.page.mouse.move(x, y);
+        await this.page.mouse.down();
+        await sleep(PRESS_MS);
+        for (let i = 1; i <= DRAG_STEPS; i++) {
+            await this.page.mouse.move(x + (toX - x) * i / DRAG_STEPS, y + (toY - y) * i / DRAG_STEPS);
+            await sleep(DRAG_STEP_MS);
+        }
+        await this.page.mouse.up();
+    }
+
     async key(name, modifiers = []) {
         for (const modifier of modifiers) await this.page.keyboard.down(modifier);
         await this.page.keyboard.press(name, { delay: PRESS_MS });
@@ -277,7 +295,10 @@ class BrowserSession {
         const tab = await this.browser.newPage();
         await tab.setViewport({ width, height, deviceScaleFactor: scale });
         const origin = new URL(site).origin;
-        await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write']);
+        // The clipboard as a browser lets a page the user acts in use it (Qt writes it through
+        // navigator.clipboard.write, which asks for the sanitized write); headless, no prompt can grant it.
+        await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
+                                                                             'clipboard-sanitized-write']);
         const session = new PageSession(tab, scale);
         await session.open(site + page);
         return session;
@@ -319,6 +340,6 @@ async function runTests(folder, tests) {
     process.exitCode = failed ? 1 : 0;
 }
 
-module.exports = { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot, cellCentre,
-                   cellFillPoint, errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre,
+module.exports = { BLACK, ERROR_BOX_ENDING, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot,
+                   cellCentre, cellFillPoint, errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre,
                    startupPicture };

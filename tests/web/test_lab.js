@@ -12,10 +12,9 @@ const { BLACK, FIRST_PICTURE_MS, LAYOUT, WHITE, cellCentre, cellFillPoint, grey,
         startupPicture } = require('./browsersession');
 
 const VIEWPORT = [1280, 720];
-// The ground between the two grids, where a right click opens the lab's menu; the menu covers the ground
-// below and right of the click, and a box centred on the page its middle.
-const GROUND = [513, 300];
-const MENU_PROBE = [GROUND[0] + 30, GROUND[1] + 10];
+// A point of the ground below the grids that the menu of cell 57 covers, as it opens below and right of
+// the click; and the middle of the page, which a box centred on it covers.
+const CELL_MENU_PROBE = [400, 600];
 const BOX_PROBE = [513, VIEWPORT[1] / 2];
 const SIDE = 10;
 const CHOOSER_MS = 10000;
@@ -68,10 +67,12 @@ async function waitForCover(page, point, what) {
 
 function scratchFolder() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vz-lab-')); }
 
-async function openProgram(session, address = '') {
-    const page = await session.openPage(...VIEWPORT, address);
-    await page.waitForPixels([[cellFillPoint(1), LAYOUT.cells[1].colour], [squareCentre(3), LAYOUT.squares[3].colour]],
-                             'the first picture', FIRST_PICTURE_MS);
+// Opens the page, with `picture` in its address when one is given, and waits for its first picture: that
+// picture, or the start-up picture.
+async function openProgram(session, picture = null) {
+    const page = await session.openPage(...VIEWPORT, picture ? `#${fragmentOf(picture)}` : '');
+    await page.waitForPixels(picture ? shownPicture(picture) : startupPicture(),
+                             picture ? 'the picture of the address' : 'the start-up picture', FIRST_PICTURE_MS);
     return page;
 }
 
@@ -93,15 +94,15 @@ const tests = [
         name: 'the hiding lab: a page address with a picture after its "#" starts with it; one that holds none ' +
               'starts as designed and says so on the console',
         async run(session) {
-            const page = await openProgram(session, `#${fragmentOf(PICTURE)}`);
-            await page.waitForPixels(shownPicture(PICTURE), 'the picture of the link');
+            const page = await openProgram(session, PICTURE);
             // The cells hold it as if typed: Enter commits the focused cell's new level as usual.
             await page.typeText('9');
             await page.key('Enter');
             await page.waitForPixels([[cellFillPoint(1), grey(9)], [squareCentre(1), BLACK]], 'Edit1 after 9 and Enter');
 
-            const plain = await openProgram(session, '#not-a-picture');
-            await plain.waitForPixels(startupPicture(), 'the start-up picture beside a fragment that holds none');
+            const plain = await session.openPage(...VIEWPORT, '#not-a-picture');
+            await plain.waitForPixels(startupPicture(), 'the start-up picture beside a fragment that holds none',
+                                      FIRST_PICTURE_MS);
             await plain.waitForConsole(/holds no picture/, 'the console line about the fragment');
         },
     },
@@ -109,23 +110,24 @@ const tests = [
         name: 'the hiding lab: "Copy a link to this picture" puts the picture into the page address and the ' +
               'address on the clipboard; the address opens it again',
         async run(session) {
-            const page = await openProgram(session, `#${fragmentOf(PICTURE)}`);
-            await page.waitForPixels(shownPicture(PICTURE), 'the picture of the link');
+            const page = await openProgram(session, PICTURE);
             await page.click(cellCentre(57));
             await page.typeText('200');
             await page.key('Enter');
             const changed = { ...PICTURE, 57: 200 };
             await page.waitForPixels(shownPicture(changed), 'Edit57 after 200 and Enter');
-            // The menu's last item, reached from below as the keyboard reaches it.
-            await page.click(GROUND, 'right');
-            await waitForCover(page, MENU_PROBE, 'the lab\'s menu');
+            // The cell's own menu, whose last item is the lab's last action, reached from below as the
+            // keyboard reaches it.
+            await page.click(cellCentre(57), 'right');
+            await waitForCover(page, CELL_MENU_PROBE, 'the cell\'s menu');
             await page.key('ArrowUp');
             await page.key('Enter');
             const expected = `#${fragmentOf(changed)}`;
             await page.waitForPage((hash) => location.hash === hash, expected, 'the picture in the page address');
-            const [address, copied] = await page.page.evaluate(async () => [location.href,
-                                                                            await navigator.clipboard.readText()]);
-            if (copied !== address) throw new Error(`the clipboard holds "${copied}", not the address "${address}"`);
+            const address = await page.page.evaluate(() => location.href);
+            // The browser's clipboard is written after the address, and read asynchronously.
+            await page.waitForPage(async (wanted) => (await navigator.clipboard.readText()) === wanted, address,
+                                   'the address on the clipboard');
 
             const again = await session.openPage(...VIEWPORT, '', address);
             await again.waitForPixels(shownPicture(changed), 'the picture of the copied address', FIRST_PICTURE_MS);
@@ -135,8 +137,7 @@ const tests = [
         name: 'the hiding lab: "Save the picture…" (Ctrl+S) hands the browser a download in the format its name asks for',
         async run(session) {
             const folder = scratchFolder();
-            const page = await openProgram(session, `#${fragmentOf(PICTURE)}`);
-            await page.waitForPixels(shownPicture(PICTURE), 'the picture of the link');
+            const page = await openProgram(session, PICTURE);
             const cdp = await page.page.target().createCDPSession();
             await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
             await page.key('s', ['Control']);
@@ -151,6 +152,30 @@ const tests = [
             const saved = levelsOfPgm(fs.readFileSync(file));
             const wrong = Object.keys(PICTURE).filter((n) => saved[n] !== PICTURE[n]);
             if (wrong.length) throw new Error(`lesson.pgm differs in cells ${wrong.join(', ')}`);
+        },
+    },
+    {
+        name: 'the hiding lab: while its box is open a click into the window under it reaches nothing, and the box ' +
+              'still takes its answer',
+        async run(session) {
+            const folder = scratchFolder();
+            const page = await openProgram(session);
+            const cdp = await page.page.target().createCDPSession();
+            await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+            await page.key('s', ['Control']);
+            await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
+            // A click into another cell and a press on a square: either would commit if it reached the window.
+            await page.click(cellCentre(23));
+            await page.typeText('77');
+            await page.click(squareCentre(23));
+            await page.key('a', ['Control']);
+            await page.typeText('after.pgm');
+            await page.key('Enter');
+            const file = path.join(folder, 'after.pgm');
+            const deadline = Date.now() + scaled(DOWNLOAD_MS);
+            while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
+            if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
+            await page.waitForPixels(startupPicture(), 'the start-up picture, untouched under the box');
         },
     },
 ];

@@ -1,12 +1,13 @@
 // The program as a web page, in headless Chromium with real mouse and key events: the start-up picture,
-// every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, a page
-// smaller than the window, and screens of device pixel ratio 2 and 1.5; then the hiding lab's (test_lab.js)
-// and the site's own tests (test_site.js).
-//   node test_page.js <folder of the built page>       (VZ_WEB_TEST=<regex> runs the matching tests only)
+// every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, input
+// under the open box, a start-up failure, a page smaller than the window, and screens of device pixel ratio 2
+// and 1.5; then the hiding lab's (test_lab.js) and the site's own tests (test_site.js).
+//   node test_page.js <folder of the built page> <folder of the start-up failure's page>
+//                                                      (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
 
-const { BLACK, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, cellCentre, cellFillPoint, errorBoxText, grey, near, runTests,
-        scaled, squareCentre, startupPicture } = require('./browsersession');
+const { BLACK, ERROR_BOX_ENDING, FIRST_PICTURE_MS, LAYOUT, PageServer, RED, WHITE, cellCentre, cellFillPoint,
+        errorBoxText, grey, near, runTests, scaled, squareCentre, startupPicture } = require('./browsersession');
 const labTests = require('./test_lab');
 const siteTests = require('./test_site');
 
@@ -15,8 +16,21 @@ const VIEWPORT = [1280, 720];
 // window covers it.
 const BOX_PROBE = [513, VIEWPORT[1] / 2];
 const PROGRAM_NAME = 'vedurazaravaza';
+// The program's start-up with a window class whose layout was never stored (tests/web/CMakeLists.txt).
+const FAILING_NAME = 'webstartupfailure';
+const FAILING_SITE = process.argv[3];
+// The exit codes after a failed start-up: OK, Cancel.
+const STARTUP_FAILURE_CODE = 217;
 // Long enough for many repeats and a few screenshots of the page while the key is down.
 const HOLD_MS = 1500;
+
+// Qt's highlight, behind selected text.
+const HIGHLIGHT = [48, 140, 198];
+// The width of a strip right of the page's middle that holds the box's text, wherever its lines end.
+const TEXT_STRIP = 100;
+// How far the selected text is dragged away, down and to the right.
+const DRAG_AWAY = [80, 60];
+const ANSWER_MS = 10000;
 
 const cellAndSquare = (n, cellColour, squareColour) =>
     [[cellFillPoint(n), cellColour], ...(squareColour ? [[squareCentre(n), squareColour]] : [])];
@@ -42,6 +56,52 @@ async function waitForBox(page, what) {
     await page.waitForScreen((shot) => (near(shot.pixel(...BOX_PROBE), LAYOUT.ground)
                                         ? `no error box covers the window's middle at (${BOX_PROBE.join(', ')})` : ''),
                              what);
+}
+
+// Waits until the page says that the program titled `title` has ended: its window gone, a line in its place.
+async function waitForEnd(page, title) {
+    await page.waitForPage(() => {
+        const ended = document.getElementById('ended');
+        return ended && getComputedStyle(ended).display !== 'none' &&
+               getComputedStyle(document.getElementById('screen')).display === 'none';
+    }, undefined, 'the page saying that the program has ended');
+    const said = await page.page.$eval('#ended-text', (element) => element.textContent);
+    if (said !== `${title} has ended.`) throw new Error(`the page says "${said}"`);
+}
+
+// A row of the open box's text. The box is centred on the window, so its text crosses the page's middle,
+// where the ground shows above and below the box: the row between them with the most dark pixels in the
+// strip right of the middle (the box's icon is left of it).
+async function boxTextRow(page) {
+    const shot = await page.screenshot();
+    const [x, y] = BOX_PROBE;
+    let top = y;
+    while (top > 0 && !near(shot.pixel(x, top - 1), LAYOUT.ground)) top--;
+    let bottom = y;
+    while (bottom < shot.height - 1 && !near(shot.pixel(x, bottom + 1), LAYOUT.ground)) bottom++;
+    let best = { row: null, dark: 0 };
+    for (let row = top; row <= bottom; row++) {
+        let dark = 0;
+        for (let column = x; column <= x + TEXT_STRIP; column++)
+            if (shot.pixel(column, row).reduce((sum, value) => sum + value) < 300) dark++;
+        if (dark > best.dark) best = { row, dark };
+    }
+    if (best.row === null) throw new Error(`no text in the box between rows ${top} and ${bottom}`);
+    return best.row;
+}
+
+// `action`, or an error naming `what` once the page has not answered for ANSWER_MS: a page whose program
+// spins takes no more input, and the DevTools protocol waits for it far longer.
+async function answered(action, what) {
+    let timer;
+    const deadline = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(new Error(`the page stopped answering: ${what}`)), scaled(ANSWER_MS));
+    });
+    try {
+        return await Promise.race([action(), deadline]);
+    } finally {
+        clearTimeout(timer);
+    }
 }
 
 // At a device pixel ratio the page keeps the design in CSS pixels: the screenshot shows it that many times
@@ -188,6 +248,50 @@ const tests = [
         },
     },
     {
+        name: 'while the error box is open nothing reaches the window under it, and a drag of the box\'s selected ' +
+              'text leaves the page answering; after OK the failing cell has the keyboard',
+        async run(session) {
+            const page = await openProgram(session);
+            await enterIntoCell(page, 5, 'abc');
+            await waitForBox(page, 'the error box after abc and Enter');
+            // A click into another cell, a level typed there, a press of either button on a square: each
+            // would commit or open a box if it reached the window.
+            await page.click(cellCentre(23));
+            await page.typeText('77');
+            await page.click(squareCentre(23));
+            await page.click(squareCentre(40), 'right');
+
+            // Text selected across the middle of the box, then taken by the mouse and dragged away.
+            const row = await boxTextRow(page);
+            const [left, right] = [BOX_PROBE[0], BOX_PROBE[0] + TEXT_STRIP];
+            await page.drag([left, row], [right, row]);
+            await page.waitForScreen((shot) => {
+                for (let x = left; x <= right; x++)
+                    if (near(shot.pixel(x, row), HIGHLIGHT)) return '';
+                return `no selected text on row ${row} of the box`;
+            }, 'the box\'s text selected by the mouse');
+            const middle = (left + right) / 2;
+            await answered(() => page.drag([middle, row], [middle + DRAG_AWAY[0], row + DRAG_AWAY[1]]),
+                           'a drag of the box\'s selected text');
+            await answered(() => waitForBox(page, 'the error box after the drag'), 'the box after the drag');
+
+            await page.key('Enter');
+            // Everything before OK has been handled once the box has gone.
+            await page.waitForPixels([[BOX_PROBE, LAYOUT.ground], ...cellAndSquare(5, LAYOUT.cells[5].colour,
+                                                                                  LAYOUT.squares[5].colour)],
+                                     'the window after OK');
+            await page.waitForPixels([...cellAndSquare(23, LAYOUT.cells[23].colour, LAYOUT.squares[23].colour),
+                                      [squareCentre(40), LAYOUT.squares[40].colour]],
+                                     'cell 23 and squares 23 and 40, untouched under the box');
+            const boxes = errorLines(page).length;
+            if (boxes !== 1) throw new Error(`one failure and input at the window under its box showed ${boxes} boxes`);
+            await page.key('a', ['Control']);
+            await page.typeText('9');
+            await page.key('Enter');
+            await page.waitForPixels(cellAndSquare(5, grey(9), BLACK), 'Edit5 after 9 and Enter, typed after OK');
+        },
+    },
+    {
         name: 'Cancel ends the program: its window goes, the page says so, writes the exit code 0 to its ' +
               'console and starts again on request',
         async run(session) {
@@ -196,13 +300,7 @@ const tests = [
             await waitForBox(page, 'the error box after abc and Enter');
             await page.key('Escape');
             await page.waitForConsole(/^vedurazaravaza: exit code 0$/, 'the exit code');
-            await page.waitForPage(() => {
-                const ended = document.getElementById('ended');
-                return ended && getComputedStyle(ended).display !== 'none' &&
-                       getComputedStyle(document.getElementById('screen')).display === 'none';
-            }, undefined, 'the page saying that the program has ended');
-            const said = await page.page.$eval('#ended-text', (element) => element.textContent);
-            if (said !== `${LAYOUT.caption} has ended.`) throw new Error(`the page says "${said}"`);
+            await waitForEnd(page, LAYOUT.caption);
             // The window is gone from the page's pixels too.
             await page.waitForPixels([[[1150, 300], WHITE], [cellFillPoint(50), WHITE]], 'the page after the end');
             const button = await page.page.$eval('#restart', (element) => {
@@ -212,6 +310,35 @@ const tests = [
             await Promise.all([page.page.waitForNavigation({ waitUntil: 'load', timeout: scaled(FIRST_PICTURE_MS) }),
                                page.click(button)]);
             await page.waitForPixels(startupPicture(), 'the start-up picture after "Start again"', FIRST_PICTURE_MS);
+        },
+    },
+    {
+        name: 'a start-up that fails shows its box on the empty page; OK ends the program with exit code 217, ' +
+              'Cancel with 0, and the page says that it has ended',
+        async run(session) {
+            if (!FAILING_SITE) throw new Error('no page of a failing start-up given (the second argument)');
+            const server = new PageServer(FAILING_SITE);
+            const site = await server.start();
+            try {
+                for (const [key, code] of [['Enter', STARTUP_FAILURE_CODE], ['Escape', 0]]) {
+                    const page = await session.openPage(...VIEWPORT, '', site);
+                    const line = await page.waitForConsole(new RegExp(`^${FAILING_NAME}: `),
+                                                           'the start-up\'s error box', FIRST_PICTURE_MS);
+                    if (!line.includes('TMissingLayout') || !line.endsWith(ERROR_BOX_ENDING))
+                        throw new Error(`the box says ${JSON.stringify(line)}`);
+                    // The box covers the middle of the page, which shows nothing else.
+                    await page.waitForScreen((shot) => (near(shot.pixel(...BOX_PROBE), shot.pixel(0, 0))
+                                                        ? 'the middle of the page looks like its corner' : ''),
+                                             'the error box on the page');
+                    await page.key(key);
+                    await page.waitForConsole(new RegExp(`^${FAILING_NAME}: exit code ${code}$`),
+                                              `the exit code after ${key}`);
+                    await waitForEnd(page, FAILING_NAME);
+                    await page.page.close();
+                }
+            } finally {
+                await server.stop();
+            }
         },
     },
     {

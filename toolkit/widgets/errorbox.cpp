@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -82,7 +83,19 @@ public:
         return m_text.mid(begin, originalOffset(to) - begin);
     }
 
+    // Where a drag cannot run (Platform::runsDragLoops), a press on the selection starts a new selection, as
+    // a press elsewhere does, instead of a drag.
+    void setDragsSelection(bool drags) { m_dragsSelection = drags; }
+
 protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        // The cursor moves to the pressed place without the selection, so the view sees no press on one.
+        if (!m_dragsSelection && event->button() == Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier))
+            setTextCursor(cursorForPosition(event->position().toPoint()));
+        QPlainTextEdit::mousePressEvent(event);
+    }
+
     QMimeData *createMimeDataFromSelection() const override
     {
         const QTextCursor cursor = textCursor();
@@ -148,6 +161,7 @@ private:
 
     QString m_text;
     std::vector<qsizetype> m_blockStarts;  // where in the message each block of the view starts
+    bool m_dragsSelection = true;
 };
 
 ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
@@ -169,6 +183,7 @@ ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setFocusPolicy(Qt::NoFocus);  // the buttons keep the keyboard, so Enter is OK
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_view->setDragsSelection(Platform::current().runsDragLoops());
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_view->setBackgroundRole(QPalette::Window);
     m_view->viewport()->setAutoFillBackground(false);

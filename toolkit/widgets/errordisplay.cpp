@@ -28,7 +28,7 @@ public:
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QDialog::finished, box,
                          [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
-        box->open();
+        Platform::current().openModal(*box);
     }
 
 private:

@@ -47,8 +47,8 @@ public:
     bool isShowing() const { return m_showing; }
 
     // Whether the box runs a modal loop of its own until it is answered (QDialog::exec), as on the
-    // desktop, or opens and lets the program's loop go on (QDialog::open), as where nested loops cannot
-    // run; window-modal either way, so nothing reaches the window under it. The platform's way by default.
+    // desktop, or is shown and lets the program's loop go on, as where nested loops cannot run; modal
+    // either way, so nothing reaches the window under it. The platform's way by default.
     bool boxesBlock() const { return m_boxesBlock; }
     void setBoxesBlock(bool block) { m_boxesBlock = block; }
 

@@ -36,6 +36,10 @@ void Platform::errorBoxClosed(QWidget * /*owner*/) const {}
 
 bool Platform::runsNestedEventLoops() const { return true; }
 
+bool Platform::runsDragLoops() const { return true; }
+
+void Platform::openModal(QDialog &dialog) const { dialog.open(); }
+
 void Platform::programEnded(int /*exitCode*/) const {}
 
 // Where a window lands is the window manager's choice; asking again once it is on the screen does no harm.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 class QAbstractNativeEventFilter;
+class QDialog;
 class QWidget;
 
 // What differs from one window system to another, in one place. The functions here give Qt's plain
@@ -78,6 +79,12 @@ public:
     // True where a modal box can run an event loop of its own until it is answered (QDialog::exec). A web
     // page linked without nested event loops cannot: its boxes open and the program's loop goes on.
     virtual bool runsNestedEventLoops() const;
+    // True where a drag of selected text can start: Qt runs an event loop of its own until the drop
+    // (QDrag::exec), also inside a modal box. A web page cannot.
+    virtual bool runsDragLoops() const;
+    // Opens `dialog` over its parent window and lets the program's loop go on; nothing reaches the window
+    // under it until it is answered. Qt's QDialog::open() by default (modal to its window).
+    virtual void openModal(QDialog &dialog) const;
 
     // The program ends with `exitCode`, where no process exit tells anyone so.
     virtual void programEnded(int exitCode) const;

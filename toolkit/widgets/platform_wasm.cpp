@@ -3,7 +3,9 @@
 
 #include "platform.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -11,6 +13,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 
 #include <emscripten/val.h>
 
@@ -69,6 +72,29 @@ public:
             owner->activateWindow();
     }
 
+    // Linked with ASYNCIFY, Qt suspends the program in a modal loop until the browser hands it the next
+    // event; linked without (CMake's VZ_WASM_NESTED_EVENT_LOOPS), a modal box opens and returns.
+    bool runsNestedEventLoops() const override { return VZ_WASM_NESTED_EVENT_LOOPS; }
+
+    // A drag's loop would spin without ever handing the browser back: with ASYNCIFY, the one suspension
+    // Emscripten allows is the error box's; without, there is none.
+    bool runsDragLoops() const override { return false; }
+
+    void openModal(QDialog &dialog) const override
+    {
+        // Modal to the whole program, as exec() makes it, not only to its window as open() would: Qt 6.4 for
+        // WebAssembly takes no more clicks into a window-modal box once one has landed on the window under it.
+        dialog.setWindowModality(Qt::ApplicationModal);
+        // A click on the window under the box still makes that window the focus window, whose keys the box
+        // then never sees; the box takes the keyboard back, as a desktop's window manager keeps it there.
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, &dialog, [box = &dialog](QWindow *focused) {
+            if (focused && focused != box->windowHandle() && focused->type() != Qt::Popup &&
+                QApplication::activeModalWidget() == box)
+                box->activateWindow();
+        });
+        dialog.show();
+    }
+
     // The page shows that the program has ended and offers to start again, and writes the code to its
     // console. Said once: closing the window after Cancel, say, ends nothing more.
     void programEnded(int exitCode) const override
@@ -119,7 +145,7 @@ public:
         QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
         QObject::connect(box, &QDialog::finished, box,
                          [this, owner = QPointer<QWidget>(&parent)] { errorBoxClosed(owner); });
-        box->open();
+        openModal(*box);
     }
 
     void offerDownload(const QByteArray &contents, const QString &fileName) const override
