@@ -44,6 +44,10 @@ class HidingLabTest(SessionTestCase):
         for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
             os.environ[name] = cls.session.env[name]
         pyatspi = atspi()[0]
+        # Listening before the program starts: a program tells the bus only of the events that someone
+        # listens to, and learns of a new listener late on a busy machine.
+        cls.focus = cls.enterClassContext(
+            AccessibilityEvents("object:state-changed:focused", heard=lambda event: event.detail1))
 
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="vz-lab-")
@@ -77,16 +81,15 @@ class HidingLabTest(SessionTestCase):
         """Goes down the open menu with the arrow key, item by item, until the reader names `wanted` or the
         keyboard comes back to the first item; returns the names heard, in order."""
         heard = []
-        with AccessibilityEvents("object:state-changed:focused", heard=lambda event: event.detail1) as focus:
-            while True:
-                before = len(focus.names())
-                self.session.input.key("Down")
-                name = wait_until(lambda: focus.names()[before:], "the reader to name a menu item")[-1]
-                if heard and name == heard[0]:
-                    return heard
-                heard.append(name)
-                if name == wanted:
-                    return heard
+        while True:
+            before = len(self.focus.names())
+            self.session.input.key("Down")
+            name = wait_until(lambda: self.focus.names()[before:], "the reader to name a menu item")[-1]
+            if heard and name == heard[0]:
+                return heard
+            heard.append(name)
+            if name == wanted:
+                return heard
 
     def choose_from_menu(self, name):
         """Opens the ground's menu and chooses `name`, as a user who hears the items does."""
