@@ -7,7 +7,8 @@ still hides its number."""
 
 import windowdesign
 from user_scenarios import check_startup_picture
-from xsession import BLACK, Program, SessionTestCase, cell_box, cell_centre, device_edge, main
+from xsession import (BLACK, E2EError, Program, SessionTestCase, cell_box, cell_centre, device_edge, main,
+                      wait_until)
 
 DARK_DESKTOP = {"QT_QPA_PLATFORMTHEME": "gtk3", "GTK_THEME": "Adwaita:dark"}
 # Light cells, one or two of each light level (240, 255, 217, 201); Edit1 holds the selection at start-up.
@@ -67,10 +68,18 @@ class DarkSchemeTest(SessionTestCase):
         box = program.wait_for_error_box()
         x, y, _, _ = self.session.windows.client_geometry(box)
         factor = self.session.scale.factor
-        ground = self.session.pixels.screenshot((x + device_edge(BOX_GROUND_POINT[0], factor),
-                                          y + device_edge(BOX_GROUND_POINT[1], factor), 1, 1)).pixel(0, 0)
-        self.assertTrue(all(channel <= DARK_GROUND for channel in ground),
-                        f"the error box's ground {ground} is not dark: the dark scheme is not in force")
+        point = (x + device_edge(BOX_GROUND_POINT[0], factor), y + device_edge(BOX_GROUND_POINT[1], factor), 1, 1)
+        # The box is mapped before it has painted itself: its ground is judged once it has been painted.
+        seen = []
+
+        def dark_ground():
+            seen.append(self.session.pixels.screenshot(point).pixel(0, 0))
+            return all(channel <= DARK_GROUND for channel in seen[-1])
+
+        try:
+            wait_until(dark_ground, "the error box's dark ground")
+        except E2EError:
+            self.fail(f"the error box's ground {seen[-1]} is not dark: the dark scheme is not in force")
         self.session.input.key("Return")
         program.wait_box_closed()
 
