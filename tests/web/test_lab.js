@@ -76,6 +76,25 @@ async function openProgram(session, picture = null) {
     return page;
 }
 
+// Saves the cells through Ctrl+S as the download `name`, typed into the box that asks for it once
+// `whileAsked` has acted; returns the downloaded file's bytes.
+async function saveThroughBox(page, name, whileAsked = async () => {}) {
+    const folder = scratchFolder();
+    const cdp = await page.page.target().createCDPSession();
+    await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await page.key('s', ['Control']);
+    await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
+    await whileAsked();
+    await page.key('a', ['Control']);
+    await page.typeText(name);
+    await page.key('Enter');
+    const file = path.join(folder, name);
+    const deadline = Date.now() + scaled(DOWNLOAD_MS);
+    while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
+    if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
+    return fs.readFileSync(file);
+}
+
 const tests = [
     {
         name: 'the hiding lab: Ctrl+O opens a picture through the browser\'s file chooser, shown in all 100 cells ' +
@@ -136,20 +155,8 @@ const tests = [
     {
         name: 'the hiding lab: "Save the picture…" (Ctrl+S) hands the browser a download in the format its name asks for',
         async run(session) {
-            const folder = scratchFolder();
             const page = await openProgram(session, PICTURE);
-            const cdp = await page.page.target().createCDPSession();
-            await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-            await page.key('s', ['Control']);
-            await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
-            await page.key('a', ['Control']);
-            await page.typeText('lesson.pgm');
-            await page.key('Enter');
-            const file = path.join(folder, 'lesson.pgm');
-            const deadline = Date.now() + scaled(DOWNLOAD_MS);
-            while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
-            if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
-            const saved = levelsOfPgm(fs.readFileSync(file));
+            const saved = levelsOfPgm(await saveThroughBox(page, 'lesson.pgm'));
             const wrong = Object.keys(PICTURE).filter((n) => saved[n] !== PICTURE[n]);
             if (wrong.length) throw new Error(`lesson.pgm differs in cells ${wrong.join(', ')}`);
         },
@@ -158,23 +165,14 @@ const tests = [
         name: 'the hiding lab: while its box is open a click into the window under it reaches nothing, and the box ' +
               'still takes its answer',
         async run(session) {
-            const folder = scratchFolder();
             const page = await openProgram(session);
-            const cdp = await page.page.target().createCDPSession();
-            await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-            await page.key('s', ['Control']);
-            await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
-            // A click into another cell and a press on a square: either would commit if it reached the window.
-            await page.click(cellCentre(23));
-            await page.typeText('77');
-            await page.click(squareCentre(23));
-            await page.key('a', ['Control']);
-            await page.typeText('after.pgm');
-            await page.key('Enter');
-            const file = path.join(folder, 'after.pgm');
-            const deadline = Date.now() + scaled(DOWNLOAD_MS);
-            while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
-            if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
+            await saveThroughBox(page, 'after.pgm', async () => {
+                // A click into another cell and a press on a square: either would commit if it reached the
+                // window.
+                await page.click(cellCentre(23));
+                await page.typeText('77');
+                await page.click(squareCentre(23));
+            });
             await page.waitForPixels(startupPicture(), 'the start-up picture, untouched under the box');
         },
     },
