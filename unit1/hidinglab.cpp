@@ -134,15 +134,22 @@ void HidingLab::guarded(const QString &title, Step &&step) noexcept
     tell(title, QStringLiteral("The action stopped: %1").arg(fault), true);
 }
 
+template <typename Answer>
+std::function<void(const Answer &)> HidingLab::onAnswer(const QString &title,
+                                                       void (HidingLab::*step)(const Answer &))
+{
+    return [lab = QPointer<HidingLab>(this), title, step](const Answer &answer) {
+        if (lab)
+            lab->guarded(title, [&] { (lab.data()->*step)(answer); });
+    };
+}
+
 // --- opening and hiding a picture ------------------------------------------------------------------------
 
 void HidingLab::chooseAndOpen()
 {
     Platform::current().chooseFileToOpen(m_window, titleOf(kOpenName), vz::openNameFilter(),
-                                         [lab = QPointer<HidingLab>(this)](const ChosenFile &file) {
-                                             if (lab)
-                                                 lab->guarded(titleOf(kOpenName), [&] { lab->open(file); });
-                                         });
+                                         onAnswer(titleOf(kOpenName), &HidingLab::open));
 }
 
 void HidingLab::openPictureAt(const QString &path)
@@ -167,11 +174,7 @@ void HidingLab::chooseAndHide()
     // The cells are read before the user goes looking for a picture, and once more when it comes.
     if (!cellLevels(title, QStringLiteral("No picture can be hidden in the cells.")))
         return;
-    Platform::current().chooseFileToOpen(m_window, title, vz::openNameFilter(),
-                                         [lab = QPointer<HidingLab>(this), title](const ChosenFile &file) {
-                                             if (lab)
-                                                 lab->guarded(title, [&] { lab->hide(file); });
-                                         });
+    Platform::current().chooseFileToOpen(m_window, title, vz::openNameFilter(), onAnswer(title, &HidingLab::hide));
 }
 
 void HidingLab::hidePictureAt(const QString &path)
@@ -207,8 +210,7 @@ void HidingLab::askForMessage()
     dialog->setLabelText(QStringLiteral("A message of up to %1 characters of ASCII: letters, digits, spaces "
                                         "and signs.")
                              .arg(vz::kMaxMessageLength));
-    connect(dialog, &QInputDialog::textValueSelected, this,
-            [this, title](const QString &message) { guarded(title, [&] { hideMessage(message); }); });
+    connect(dialog, &QInputDialog::textValueSelected, this, onAnswer(title, &HidingLab::hideMessage));
     openOverWindow(dialog);
 }
 
@@ -253,10 +255,7 @@ void HidingLab::chooseWhereToSave()
     if (!cellLevels(title, QStringLiteral("The picture cannot be saved.")))
         return;
     Platform::current().chooseFileToSave(m_window, title, saveFilters(), kSuggestedName,
-                                         [lab = QPointer<HidingLab>(this), title](const QString &chosen) {
-                                             if (lab)
-                                                 lab->guarded(title, [&] { lab->save(chosen); });
-                                         });
+                                         onAnswer(title, &HidingLab::save));
 }
 
 void HidingLab::save(const QString &pathOrName)

@@ -102,6 +102,10 @@ private:
     // nothing unwinds through Qt's frames, and a fault is told in the lab's box.
     template <typename Step>
     void guarded(const QString &title, Step &&step) noexcept;
+    // What runs `step` with the user's answer (a file chosen, a name or a message given) once it comes,
+    // guarded, while the lab still exists.
+    template <typename Answer>
+    std::function<void(const Answer &)> onAnswer(const QString &title, void (HidingLab::*step)(const Answer &));
 
     QWidget &m_window;
     CellAt m_cellAt;

@@ -63,6 +63,13 @@ QString draggedFile(const QMimeData *data)
     return urls.size() == 1 && urls.first().isLocalFile() ? urls.first().toLocalFile() : QString();
 }
 
+// A drag that carries one local file and may copy it: the file is read, never moved, since a drop that
+// moved it would let the file manager remove it.
+bool carriesFileToCopy(const QDropEvent &event)
+{
+    return !draggedFile(event.mimeData()).isEmpty() && (event.possibleActions() & Qt::CopyAction);
+}
+
 } // namespace
 
 TVedurazaravaza::TVedurazaravaza(ErrorDisplay &errors, QWidget *parent)
@@ -138,7 +145,7 @@ void TVedurazaravaza::contextMenuEvent(QContextMenuEvent *event)
 
 TVedurazaravaza::DropTarget TVedurazaravaza::dropTarget(const QDropEvent &event) const
 {
-    if (draggedFile(event.mimeData()).isEmpty() || !(event.possibleActions() & Qt::CopyAction))
+    if (!carriesFileToCopy(event))
         return DropTarget::None;
     QWidget *under = childAt(event.position().toPoint());
     if (qobject_cast<EditControl *>(under))
@@ -151,7 +158,7 @@ TVedurazaravaza::DropTarget TVedurazaravaza::dropTarget(const QDropEvent &event)
 void TVedurazaravaza::dragEnterEvent(QDragEnterEvent *event)
 {
     // Taken wherever it enters, so that the moves that follow say where it may land.
-    if (!draggedFile(event->mimeData()).isEmpty() && (event->possibleActions() & Qt::CopyAction)) {
+    if (carriesFileToCopy(*event)) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
@@ -159,7 +166,6 @@ void TVedurazaravaza::dragEnterEvent(QDragEnterEvent *event)
 
 void TVedurazaravaza::dragMoveEvent(QDragMoveEvent *event)
 {
-    // The file is read, never moved: a drop that moved it would let the file manager remove it.
     if (dropTarget(*event) == DropTarget::None) {
         event->ignore();
         return;
