@@ -49,13 +49,13 @@ bool Platform::checksPlacementWhenExposed() const { return true; }
 
 namespace {
 
-// The file dialogs open over their window and let the program's loop go on: no nested loop waits for the
-// answer, which comes through the dialog's signal. Each is made when asked for and goes when answered.
+// The file dialogs open over their window (openModal) and let the program's loop go on: no nested loop
+// waits for the answer, which comes through the dialog's signal. Each is made when asked for and goes when
+// answered.
 QFileDialog *fileDialog(QWidget &parent, const QString &title, const QString &nameFilters)
 {
     auto *dialog = new QFileDialog(&parent, title, QString(), nameFilters);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
     return dialog;
 }
 
@@ -79,7 +79,7 @@ void Platform::chooseFileToOpen(QWidget &parent, const QString &title, const QSt
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString &path) {
         chosen({QFileInfo(path).fileName(), path, {}});
     });
-    dialog->open();
+    openModal(*dialog);
 }
 
 void Platform::chooseFileToSave(QWidget &parent, const QString &title, const QString &nameFilters,
@@ -94,7 +94,7 @@ void Platform::chooseFileToSave(QWidget &parent, const QString &title, const QSt
     QObject::connect(dialog, &QFileDialog::filterSelected, dialog,
                      [dialog](const QString &filter) { dialog->setDefaultSuffix(firstEnding(filter)); });
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, std::move(chosen));
-    dialog->open();
+    openModal(*dialog);
 }
 
 void Platform::offerDownload(const QByteArray & /*contents*/, const QString & /*fileName*/) const {}
