@@ -75,9 +75,10 @@ beside() {
 }
 
 normal_build() {
-    # Line tables are debug information enough for the stacks a failing test prints.
+    # Line tables are debug information enough for the stacks a failing test prints. LLVM's linker links
+    # the test programs in a quarter of the time the system's linker takes.
     cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-          -DBUILD_TESTING=ON
+          -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DBUILD_TESTING=ON
     cmake --build "$top/build-test" -j"$(nproc)"
 }
 normal_tests() {

@@ -8,7 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 
