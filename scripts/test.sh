@@ -3,8 +3,7 @@
 # built for use, under the sanitizers (scripts/sanitize.sh), the Windows build under Wine
 # (scripts/test-windows.sh) and the web page in headless Chromium (scripts/test-web.sh). The end-to-end
 # tests start their own X servers and window managers, so no display is needed. Independent tests run side
-# by side, VZ_TEST_JOBS at a time (twice the cores by default: most of them wait on an X server), the
-# normal pass's VZ_NORMAL_TEST_JOBS (three times the cores: there an X session test takes two slots).
+# by side, VZ_TEST_JOBS at a time (twice the cores by default: most of them wait on an X server).
 #
 # Steps, in order:
 #   1. the first pass is built with every core;
@@ -15,9 +14,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 export VZ_TEST_JOBS=${VZ_TEST_JOBS:-$(($(nproc) * 2))}
-# With two slots to an X session test, three sessions draw at once beside the builds: with two, the normal
-# tests went on waiting long after the builds beside them had ended.
-normal_test_jobs=${VZ_NORMAL_TEST_JOBS:-$(($(nproc) * 3))}
 logs="$top/build-test-logs"
 started=$SECONDS
 
@@ -86,7 +82,7 @@ normal_build() {
     cmake --build "$top/build-test" -j"$(nproc)"
 }
 normal_tests() {
-    ctest --test-dir "$top/build-test" --output-on-failure --timeout 600 -j"$normal_test_jobs"
+    ctest --test-dir "$top/build-test" --output-on-failure --timeout 600 -j"$VZ_TEST_JOBS"
 }
 # At a lower priority, so that the tests beside them get the CPU whenever they need it.
 later_builds() {
