@@ -34,9 +34,8 @@ linker="$sanitizers -fuse-ld=lld"
 if $build_step; then
     # -O1 keeps the instrumented tests quick enough; line tables keep the reports' stacks readable (file
     # and line of every frame) at a fraction of the cost of full debug information.
-    CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-        -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-        -DCMAKE_C_FLAGS="$sanitizers -O1" -DCMAKE_CXX_FLAGS="$sanitizers -O1" \
+    CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+        -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS="$sanitizers -O1" \
         -DCMAKE_EXE_LINKER_FLAGS="$linker" -DCMAKE_SHARED_LINKER_FLAGS="$linker" \
         -DCMAKE_MODULE_LINKER_FLAGS="$linker" -DVZ_UNIT_TEST_PER_CASE=OFF -DVZ_X_SESSION_PROCESSORS=1
     cmake --build "$build" -j"${VZ_BUILD_JOBS:-$(nproc)}"

@@ -307,8 +307,6 @@ QString designedBoxText(const std::string &text)
 
 QString hexColour(vz::Colour colour) { return QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')); }
 
-} // namespace
-
 class StressTest : public QObject
 {
     Q_OBJECT
@@ -348,6 +346,8 @@ private:
     std::uint64_t m_seed = 0;
     Tally m_total;
 };
+
+} // namespace
 
 void StressTest::initTestCase()
 {
