@@ -8,6 +8,7 @@ Usage: test_wine_installer.py INSTALLER.exe FRAMESTATE.exe [unittest options]
 
 import glob
 import os
+import shutil
 import sys
 import unittest
 
@@ -30,6 +31,11 @@ class InstallerTest(unittest.TestCase):
         with WineSession() as session:
             folder = os.path.join(session.prefix, *INSTALL_FOLDER)
             drive = os.path.join(session.prefix, "drive_c")
+            # What an earlier, interrupted run left behind goes first.
+            shutil.rmtree(folder, ignore_errors=True)
+            for shortcut in glob.glob(os.path.join(drive, SHORTCUT), recursive=True):
+                os.remove(shortcut)
+
             install = session.wine(self.installer, "/S", check=False)
             self.assertEqual(install.returncode, 0, "the installer's exit code")
             for name in INSTALLED_FILES:

@@ -1,9 +1,8 @@
 """The Windows program under Wine, in the end-to-end tests' private X session.
 
 The X session (Xvfb + openbox, real input through XTEST, screenshots) is the project's one X session helper; this
-module adds Wine: a prefix, set up once and copied into each session's folder, in which Windows itself draws
-each window's frame, and the program started in it. With a copy of its own each session has its own Wine
-server, and nothing one test does in its prefix reaches another, so the tests can run side by side. The window system's own view of the main window (styles, rectangles, the hit test,
+module adds Wine: a private prefix, set up once, in which Windows itself draws each window's frame, and the
+program started in it. The window system's own view of the main window (styles, rectangles, the hit test,
 the system menu) comes from `framestate.exe`, a small Win32 program started beside it. Openbox leaves
 Alt+Space to the program, which opens the system menu with it as on Windows.
 
@@ -16,10 +15,10 @@ What the prefix holds beyond `wineboot`:
   old dialog font stays 8 pt: the two differ, as on Windows, so a test can tell which one the program uses.
 
 A session whose scale is Windows' LogPixels (VZ_TEST_SCALE=LogPixels:192 for 200 %) writes that DPI into
-its copy before Wine starts, as the display settings do on Windows.
+its prefix before Wine starts, as the display settings do on Windows: such a session needs a prefix of its
+own, since the DPI stays in the prefix.
 """
 
-import fcntl
 import glob
 import os
 import re
@@ -91,16 +90,10 @@ def _logfont(face, height):
 
 
 def prepare_prefix(prefix):
-    """Creates and sets up the Wine prefix unless that was done before; sessions that ask at the same time
-    wait for the one that sets it up."""
-    os.makedirs(os.path.dirname(prefix), exist_ok=True)
-    with open(f"{prefix}.lock", "w", encoding="utf-8") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        if not os.path.exists(os.path.join(prefix, PREPARED_STAMP)):
-            _set_up_prefix(prefix)
-
-
-def _set_up_prefix(prefix):
+    """Creates and sets up the Wine prefix unless that was done before; returns the seconds it took."""
+    if os.path.exists(os.path.join(prefix, PREPARED_STAMP)):
+        return 0.0
+    started = time.monotonic()
     env = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
     env.update(wine_environment(prefix))
     shutil.rmtree(prefix, ignore_errors=True)
@@ -125,6 +118,7 @@ def _set_up_prefix(prefix):
     subprocess.run(["wineserver", "-w"], env=env, check=True, timeout=PREFIX_TIMEOUT)
     with open(os.path.join(prefix, PREPARED_STAMP), "w", encoding="utf-8") as out:
         out.write("set up by tests/windows/winsession.py\n")
+    return time.monotonic() - started
 
 
 class WineSession(XSession):
@@ -132,16 +126,12 @@ class WineSession(XSession):
 
     FOLDER_PREFIX = "vz-wine-"
 
-    def __init__(self, prepared=None):
+    def __init__(self, prefix=None):
         super().__init__()
-        # The prefix that is set up once; the session's own copy is `prefix`, in the session's folder.
-        self.prepared = os.path.abspath(prepared or os.environ["VZ_WINEPREFIX"])
-        self.prefix = None
+        self.prefix = os.path.abspath(prefix or os.environ["VZ_WINEPREFIX"])
 
     def _start_services(self):
-        prepare_prefix(self.prepared)
-        self.prefix = os.path.join(self.tmpdir, "wineprefix")
-        shutil.copytree(self.prepared, self.prefix, symlinks=True)
+        prepare_prefix(self.prefix)
         self.env.update(wine_environment(self.prefix))
         if self.scale.setting == xsession.LOG_PIXELS:
             self._set_dpi(self.scale.value)
