@@ -7,9 +7,8 @@
 #
 # Steps, in order:
 #   1. the first pass is built with every core;
-#   2. its tests run, and beside them the sanitizer and Windows passes are built and the sanitizer pass
-#      fuzzes (a minute of one core or two, which the tests leave idle as they near their end);
-#   3. the rest of the sanitizer tests run, and the Windows tests beside them;
+#   2. its tests run, and the sanitizer and Windows passes are built beside them;
+#   3. the sanitizer tests run, and the Windows tests beside them;
 #   4. the web pass is built and tested.
 # At the end it prints how long each step took, and fails if any step failed.
 set -euo pipefail
@@ -85,27 +84,22 @@ normal_build() {
 normal_tests() {
     ctest --test-dir "$top/build-test" --output-on-failure --timeout 600 -j"$VZ_TEST_JOBS"
 }
-# The sanitizer pass's fuzzing runs (tests fuzz_*): they run for a fixed time and need only their build.
-fuzzing='^fuzz_'
 # At a lower priority, so that the tests beside them get the CPU whenever they need it.
-later_builds_and_fuzzing() {
-    nice -n 10 "$top/scripts/sanitize.sh" --build-only &&
-        nice -n 10 "$top/scripts/test-windows.sh" --build-only &&
-        nice -n 10 "$top/scripts/sanitize.sh" --tests-only -R "$fuzzing"
+later_builds() {
+    nice -n 10 "$top/scripts/sanitize.sh" --build-only && nice -n 10 "$top/scripts/test-windows.sh" --build-only
 }
 
 "$top/scripts/install-deps.sh" test windows
 rm -rf "$logs"
 mkdir -p "$logs"
-export top fuzzing
-export -f later_builds_and_fuzzing
+export top
+export -f later_builds
 
 step "normal: build" normal_build
 [ $failed -eq 0 ] || exit 1
-beside "normal: tests" normal_tests -- "sanitizer and Windows: builds, fuzzing (beside)" \
-    later_builds_and_fuzzing
+beside "normal: tests" normal_tests -- "sanitizer and Windows: builds (beside)" later_builds
 if [ $beside_status -eq 0 ]; then
-    beside "sanitizer: tests" "$top/scripts/sanitize.sh" --tests-only -E "$fuzzing" -- \
+    beside "sanitizer: tests" "$top/scripts/sanitize.sh" --tests-only -- \
         "windows: tests (beside)" "$top/scripts/test-windows.sh" --tests-only
 fi
 step "web: build and tests" "$top/scripts/test-web.sh"
