@@ -12,7 +12,8 @@ for extra in "$@"; do
         test) lists+=("$here/packages-test.txt") ;;
         windows) lists+=("$here/packages-windows.txt") ;;
         web) lists+=("$here/packages-web.txt") ;;
-        *) echo "usage: $0 [test] [windows] [web]" >&2; exit 2 ;;
+        root) lists+=("$here/packages-root.txt") ;;
+        *) echo "usage: $0 [test] [windows] [web] [root]" >&2; exit 2 ;;
     esac
 done
 
