@@ -1,5 +1,6 @@
 // When a value cell commits, what a commit paints, and what a failed commit leaves behind.
 
+#include "activewindow.h"
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 #include "windowdesign.h"
@@ -428,7 +429,7 @@ void CommitTest::inputReachingAnInactiveWindowActivatesIt()
     }
     // The window system reports no active window of the program, whatever it did while the box was open.
     if (main->isActiveWindow()) {
-        QApplication::setActiveWindow(nullptr);
+        setActiveWindowNow(nullptr);
         QVERIFY(!main->isActiveWindow());
     }
     QCOMPARE(m_open->focusedCell(), cell);

@@ -1,5 +1,6 @@
 #include "commitcoordinator.h"
 
+#include "activewindow.h"
 #include "editcontrol.h"
 #include "errordisplay.h"
 #include "shapecontrol.h"
@@ -92,7 +93,7 @@ void CommitCoordinator::repairActivation()
     if (m_window.isActiveWindow() || !m_window.isVisible() || QApplication::activeModalWidget() ||
         QApplication::activePopupWidget())
         return;
-    QApplication::setActiveWindow(&m_window);
+    setActiveWindowNow(&m_window);
     // And the window manager hears it too, so that its idea and ours stay the same.
     m_window.activateWindow();
 }
