@@ -27,6 +27,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import icofile  # noqa: E402
+from check_metadata import appstream_rejects  # noqa: E402
 
 SIZES = [16, 32, 48, 64, 128, 256]
 
@@ -95,12 +96,10 @@ def check_tree(root, app_id, resources, packaging, build_dir=None):
                         "check_metadata.py")
 
     print("running: appstreamcli validate-tree --no-net", root)
-    tree = subprocess.run(["appstreamcli", "validate-tree", "--no-net", root],
-                          capture_output=True, text=True)
-    print("  " + (tree.stdout + tree.stderr).strip().replace("\n", "\n  "))
-    if tree.returncode != 0:
+    rc = appstream_rejects(["validate-tree", "--no-net", root])
+    if rc != 0:
         problems.append(f"appstreamcli validate-tree rejects the installed "
-                        f"tree (exit {tree.returncode})")
+                        f"tree (exit {rc})")
     return problems
 
 

@@ -20,12 +20,32 @@ Usage: check_metadata.py DESKTOP_FILE METAINFO_FILE [ICON_THEME_DIR]
 """
 
 import os
+import re
 import subprocess
 import sys
 import xml.etree.ElementTree as ET
 
 PROGRAM = "vedurazaravaza"
 SIZES = [16, 32, 48, 64, 128, 256]
+
+
+# The program has no homepage to name. AppStream 1.0 (Debian 13) fails a metainfo file that names none,
+# 0.16 (Debian 12) does not mention it (and knows no such tag to override), so that finding alone is
+# accepted; any other error or warning still fails.
+ACCEPTED_APPSTREAM_FINDINGS = {"url-homepage-missing"}
+APPSTREAM_FINDING = re.compile(r"^- tag: (\S+)\n(?:  .*\n)*?  severity: (error|warning)$", re.MULTILINE)
+
+
+def appstream_rejects(command):
+    """Runs an `appstreamcli validate` or `validate-tree` command (its arguments after the subcommand's
+    name); returns its exit code, or 0 when every error and warning it reports is an accepted one."""
+    rc, _ = run(["appstreamcli", *command])
+    if rc == 0:
+        return 0
+    report = subprocess.run(["appstreamcli", command[0], "--format", "yaml", *command[1:]],
+                            capture_output=True, text=True).stdout
+    findings = {tag for tag, _severity in APPSTREAM_FINDING.findall(report)}
+    return 0 if findings and findings <= ACCEPTED_APPSTREAM_FINDINGS else rc
 
 
 def run(cmd):
@@ -68,8 +88,7 @@ def main(argv):
     if rc != 0:
         problems.append(f"desktop-file-validate rejects {desktop_path} "
                         f"(exit {rc})")
-    rc, _ = run(["appstreamcli", "validate", "--no-net", "--explain",
-                 metainfo_path])
+    rc = appstream_rejects(["validate", "--no-net", "--explain", metainfo_path])
     if rc != 0:
         problems.append(f"appstreamcli validate rejects {metainfo_path} "
                         f"(exit {rc})")
