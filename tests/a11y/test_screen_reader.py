@@ -18,7 +18,8 @@ SESSION = None
 pyatspi = None  # imported once the session's buses are known: the client finds its bus at import
 
 MAIN_TITLE = windowdesign.CAPTION
-ERROR_BOX_ROLE = "dialog"
+# Roles are compared as AT-SPI's values, not by their names: AT-SPI 2.56 (Debian 13) names a push button
+# "button" where 2.46 (Debian 12) says "push button".
 
 # Cell 23 as the program starts: level 217 (odd), so its square is black.
 CELL_23 = "Cell 23, column 3, row 3"
@@ -75,9 +76,9 @@ class Program:
                 return application
         return None
 
-    def _top_level(self, name, role=None):
+    def _top_level(self, name):
         for window in self.application:
-            if window is not None and window.name == name and (role is None or window.getRoleName() == role):
+            if window is not None and window.name == name:
                 return window
         return None
 
@@ -91,7 +92,7 @@ class Program:
 
     def error_boxes(self):
         return [window for window in self.application
-                if window is not None and window.getRoleName() == ERROR_BOX_ROLE and has_state(
+                if window is not None and window.getRole() == pyatspi.ROLE_DIALOG and has_state(
                     window, pyatspi.STATE_SHOWING)]
 
     def settle(self):
@@ -137,13 +138,13 @@ class ScreenReaderTest(unittest.TestCase):
 
     def test_cells_and_squares_read_as_the_eye_sees_them(self):
         cell = self.program.control(CELL_23)
-        self.assertEqual(cell.getRoleName(), "text")
+        self.assertEqual(cell.getRole(), pyatspi.ROLE_TEXT)
         self.assertEqual(text_of(cell), "217")
         self.assertEqual(cell.description, LEVEL_217)
         self.assertTrue(has_state(cell, pyatspi.STATE_EDITABLE))
 
         square = self.program.control(SQUARE_23)
-        self.assertEqual(square.getRoleName(), "image")
+        self.assertEqual(square.getRole(), pyatspi.ROLE_IMAGE)
         self.assertEqual(square.description, BIT_1)
         self.assertTrue(has_state(square, pyatspi.STATE_READ_ONLY))
         self.assertFalse(has_state(square, pyatspi.STATE_FOCUSABLE))
@@ -179,12 +180,12 @@ class ScreenReaderTest(unittest.TestCase):
         self.assertEqual(len(boxes), 1)
         box = boxes[0]
         self.assertEqual(box.name, os.path.basename(EXECUTABLE))
-        texts = pyatspi.findAllDescendants(box, lambda child: child.getRoleName() == "text")
+        texts = pyatspi.findAllDescendants(box, lambda child: child.getRole() == pyatspi.ROLE_TEXT)
         self.assertEqual(len(texts), 1)
         # The box's lines as designed; an accessible text ends each line with one line feed.
         expected = "\n".join(windowdesign.box_lines(windowdesign.invalid_integer("abc") + "."))
         self.assertEqual(text_of(texts[0]), expected)
-        buttons = pyatspi.findAllDescendants(box, lambda child: child.getRoleName() == "push button")
+        buttons = pyatspi.findAllDescendants(box, lambda child: child.getRole() == pyatspi.ROLE_PUSH_BUTTON)
         self.assertEqual(sorted(button.name for button in buttons), ["Cancel", "OK"])
 
         self.press("Return")  # OK

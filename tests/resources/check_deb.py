@@ -33,6 +33,9 @@ import icofile  # noqa: E402
 from xsession import E2EError, Program, XSession  # noqa: E402
 
 QT_LIBRARIES = ["libqt6widgets6", "libqt6gui6", "libqt6core6"]
+# Debian 13 renamed the packages of libraries whose interface holds a time_t (the 64-bit time_t
+# transition): QtCore's is libqt6core6t64 there.
+TIME_T_SUFFIX = "t64"
 # The window icon stops at 128 px: decoding and sending the 256 px picture (twice, as Qt sets the property
 # when it creates the window and again for the widget) was two thirds of the icon's start-up cost,
 # 6.6 of 10 M instructions (callgrind), and 2 x 262 KB to the X server. Desktops that show icons larger than
@@ -68,7 +71,7 @@ def check_package(deb, package, version):
     depends = [d.strip().split()[0] for d in fields["Depends"].split(",")
                if d.strip()]
     for lib in QT_LIBRARIES:
-        if lib not in depends:
+        if lib not in depends and lib + TIME_T_SUFFIX not in depends:
             problems.append(f"Depends ({fields['Depends']}) lacks {lib}")
     return problems
 
