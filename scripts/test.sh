@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program with its tests and runs every test, in four passes: as
-# built for use, under the sanitizers (scripts/sanitize.sh), the Windows build under Wine
-# (scripts/test-windows.sh) and the web page in headless Chromium (scripts/test-web.sh). The end-to-end
-# tests start their own X servers and window managers, so no display is needed. Independent tests run side
-# by side, VZ_TEST_JOBS at a time (twice the cores by default: most of them wait on an X server).
+# Installs what is missing, builds the program with its tests and runs every test, in five passes: as built
+# for use (scripts/test-normal.sh), under the sanitizers (scripts/sanitize.sh), the Windows build under Wine
+# (scripts/test-windows.sh), the web page in headless Chromium (scripts/test-web.sh), and once more as built
+# for use with the other Debian release's Qt. Debian 12 has Qt 6.4, Debian 13 Qt 6.8: the host's passes run
+# on the host, and the rest in a root of the other release (scripts/in-root.sh, made once and kept outside
+# the tree): the Windows pass needs Debian 12's MinGW and host Qt tools, the web pass Debian 13's
+# Emscripten and host Qt tools. The end-to-end tests start their own X servers and window managers, so no
+# display is needed. Independent tests run side by side, VZ_TEST_JOBS at a time (twice the cores by
+# default: most of them wait on an X server).
 #
 # Steps, in order:
-#   1. the first pass is built with every core;
+#   1. the first pass is built with every core, and the other release's root made or checked beside it;
 #   2. its tests run, and the sanitizer and Windows passes are built beside them;
 #   3. the sanitizer tests run, and the Windows tests beside them;
-#   4. the web pass is built and tested.
+#   4. the normal pass is built in the other release's root;
+#   5. its tests run, and the web pass is built and tested beside them.
 # At the end it prints how long each step took, and fails if any step failed.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,34 +79,49 @@ beside() {
     noted "$second" "$seconds" "$beside_status"
 }
 
-normal_build() {
-    # Line tables are debug information enough for the stacks a failing test prints. LLVM's linker links
-    # the test programs in a quarter of the time the system's linker takes.
-    cmake -S "$top" -B "$top/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-          -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DBUILD_TESTING=ON
-    cmake --build "$top/build-test" -j"$(nproc)"
-}
-normal_tests() {
-    ctest --test-dir "$top/build-test" --output-on-failure --timeout 600 -j"$VZ_TEST_JOBS"
-}
+host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+case "$host" in
+    bookworm) other=trixie other_name="Debian 13" host_lists=(test windows) other_lists=(test web) ;;
+    trixie) other=bookworm other_name="Debian 12" host_lists=(test web) other_lists=(test windows) ;;
+    *) echo "test.sh: runs on Debian 12 (bookworm) or 13 (trixie), not on '$host'" >&2; exit 1 ;;
+esac
+# The pass in the other release's root builds in a folder of its own beside the host's.
+other_build="$top/build-test-$other"
+in_other() { "$top/scripts/in-root.sh" "$other" "${other_lists[@]}" -- "$@"; }
+windows_pass() { "$top/scripts/in-root.sh" bookworm windows test -- "$top/scripts/test-windows.sh" "$@"; }
+web_pass() { "$top/scripts/in-root.sh" trixie web -- "$top/scripts/test-web.sh"; }
+other_normal() { VZ_TEST_BUILD=$other_build in_other "$top/scripts/test-normal.sh" "$@"; }
 # At a lower priority, so that the tests beside them get the CPU whenever they need it.
 later_builds() {
-    nice -n 10 "$top/scripts/sanitize.sh" --build-only && nice -n 10 "$top/scripts/test-windows.sh" --build-only
+    renice -n 10 -p $BASHPID >/dev/null
+    "$top/scripts/sanitize.sh" --build-only && windows_pass --build-only
+}
+later_web() {
+    renice -n 10 -p $BASHPID >/dev/null
+    web_pass
 }
 
-"$top/scripts/install-deps.sh" test windows
+"$top/scripts/install-deps.sh" "${host_lists[@]}"
 rm -rf "$logs"
 mkdir -p "$logs"
-export top
-export -f later_builds
+export top other other_build
+export -f later_builds later_web windows_pass web_pass
 
-step "normal: build" normal_build
+# The other release's root is made (the first time) and given its packages while the host builds.
+beside "normal: build" "$top/scripts/test-normal.sh" --build-only -- \
+    "$other_name root: made and checked (beside)" "$top/scripts/in-root.sh" "$other" "${other_lists[@]}" -- true
 [ $failed -eq 0 ] || exit 1
-beside "normal: tests" normal_tests -- "sanitizer and Windows: builds (beside)" later_builds
+beside "normal: tests" "$top/scripts/test-normal.sh" --tests-only -- \
+    "sanitizer and Windows: builds (beside)" later_builds
 if [ $beside_status -eq 0 ]; then
     beside "sanitizer: tests" "$top/scripts/sanitize.sh" --tests-only -- \
-        "windows: tests (beside)" "$top/scripts/test-windows.sh" --tests-only
+        "windows: tests (beside)" windows_pass --tests-only
 fi
-step "web: build and tests" "$top/scripts/test-web.sh"
+step "$other_name normal: build" other_normal --build-only
+if [ $failed -eq 0 ]; then
+    beside "$other_name normal: tests" other_normal --tests-only -- "web: build and tests (beside)" later_web
+else
+    step "web: build and tests" web_pass
+fi
 
 [ $failed -eq 0 ]
