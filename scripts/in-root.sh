@@ -73,6 +73,9 @@ enter() {
     shift
     while [ "$1" != -- ]; do lists+=("$1"); shift; done
     shift
+    # The root becomes a mount point of its own, so that inside it "/" is one, as a root made inside this
+    # root needs (unshare makes "/" private, which only a mount point can be).
+    mount --bind "$root" "$root"
     mount --rbind /dev "$root/dev"
     mount --make-rslave "$root/dev"
     mount -t proc proc "$root/proc"
