@@ -128,7 +128,7 @@ class WindowTest(WineTestCase):
         for how in (by_the_maximise_button, by_a_title_bar_double_click, by_the_system_menu):
             with self.subTest(how=how.__name__):
                 how()
-                wait_until(lambda: program.frame_state().flag("zoomed"), "the window to be maximised")
+                program.wait_for_frame(lambda state: state.flag("zoomed"), "the window to be maximised")
                 state = program.refresh_frame()
                 _, _, width, height = state.rect("client")
                 self.assertGreater(width, DESIGNED_CLIENT[0])
@@ -139,8 +139,8 @@ class WindowTest(WineTestCase):
                     "the grids at the top left and green ground beyond them")
 
                 how()
-                wait_until(lambda: program.frame_state().rect("outer") == designed_outer,
-                           "the window to be restored to its designed place and size")
+                program.wait_for_frame(lambda state: state.rect("outer") == designed_outer,
+                                       "the window to be restored to its designed place and size")
                 state = program.refresh_frame()
                 self.assertFalse(state.flag("zoomed"))
                 self.assertEqual(state.rect("client")[2:], DESIGNED_CLIENT)

@@ -229,6 +229,22 @@ class WineProgram(Program):
 
         return report()
 
+    def wait_for_frame(self, condition, what):
+        """Waits until `condition(state)` holds for how Windows sees the main window; a time-out says what
+        Windows last reported, which tells a window left maximised from one restored elsewhere."""
+        seen = []
+
+        def holds():
+            state = self.frame_state()
+            seen[:] = [state]
+            return condition(state)
+        try:
+            return wait_until(holds, what)
+        except E2EError as error:
+            last = seen[0]
+            raise E2EError(f"{error}; Windows last reported zoomed={last.flag('zoomed')}, window rectangle "
+                           f"{last.rect('outer')}, client area {last.rect('client')}") from None
+
     def open_system_menu(self):
         """Opens the main window's system menu as a person does, with Alt+Space; returns the frame state
         with what the menu shows."""

@@ -50,14 +50,20 @@ class E2EError(AssertionError):
 
 def wait_until(condition, what, timeout=None):
     """Polls `condition` until it returns a true value, which is returned; fails after `timeout` seconds
-    (STEP_TIMEOUT when not given; a given timeout is already scaled by the caller)."""
+    (STEP_TIMEOUT when not given; a given timeout is already scaled by the caller).
+
+    Only a look begun after the deadline can fail the wait. A look may take long (under Wine each one
+    starts a Windows program, seconds on a busy machine) and shows the state of some moment during it: a
+    look begun before the deadline and ended after it may show the state from before the change it waits
+    for, which then came in time."""
     timeout = STEP_TIMEOUT if timeout is None else timeout
     deadline = time.monotonic() + timeout
     while True:
+        begun_late = time.monotonic() > deadline
         value = condition()
         if value:
             return value
-        if time.monotonic() > deadline:
+        if begun_late:
             raise E2EError(f"timed out after {timeout:.0f} s waiting for {what}")
         time.sleep(POLL_INTERVAL)
 
