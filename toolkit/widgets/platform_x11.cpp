@@ -14,10 +14,18 @@
 #include <qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
-// xcb's XKB header names a member "explicit", which C++ reserves.
+// xcb's XKB header names a member "explicit", which C++ reserves: the usual remedy renames it while the
+// header is read, which Clang would otherwise warn of.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 #include <cstdlib>
 #include <cstring>
