@@ -88,7 +88,8 @@ esac
 # The pass in the other release's root builds in a folder of its own beside the host's.
 other_build="$top/build-test-$other"
 in_other() { "$top/scripts/in-root.sh" "$other" "${other_lists[@]}" -- "$@"; }
-windows_pass() { "$top/scripts/in-root.sh" bookworm windows test -- "$top/scripts/test-windows.sh" "$@"; }
+# The Windows pass goes into a Debian 12 root by itself on another Debian, as the web build into Debian 13.
+windows_pass() { "$top/scripts/test-windows.sh" "$@"; }
 web_pass() { "$top/scripts/in-root.sh" trixie web -- "$top/scripts/test-web.sh"; }
 other_normal() { VZ_TEST_BUILD=$other_build in_other "$top/scripts/test-normal.sh" "$@"; }
 # At a lower priority, so that the tests beside them get the CPU whenever they need it.
