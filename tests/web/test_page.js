@@ -31,6 +31,8 @@ const HIGHLIGHT = [48, 140, 198];
 const TEXT_STRIP = 100;
 // Text is dark grey: its channels add up to less than DARK_SUM and differ by GREY_SPREAD at most.
 const DARK_SUM = 300;
+// The box's face is light grey: its channels add up to more than LIGHT_SUM.
+const LIGHT_SUM = 600;
 const GREY_SPREAD = 30;
 // How far the selected text is dragged away, down and to the right.
 const DRAG_AWAY = [80, 60];
@@ -75,9 +77,11 @@ async function waitForEnd(page, title) {
 
 // A row of the open box's text. The box is centred on the window, so its text crosses the page's middle,
 // where the ground shows above and below the box: the row between them with the most dark grey pixels in
-// the strip right of the middle (the box's icon is left of it; its shadow on the ground is dark green).
-const isDarkGrey = (colour) => colour.reduce((sum, value) => sum + value) < DARK_SUM &&
-                               Math.max(...colour) - Math.min(...colour) <= GREY_SPREAD;
+// the strip right of the middle (the box's icon is left of it) among rows that also show the box's light
+// face, since the darkest edge of the box's shadow is a dark grey too.
+const isGrey = (colour) => Math.max(...colour) - Math.min(...colour) <= GREY_SPREAD;
+const isDarkGrey = (colour) => colour.reduce((sum, value) => sum + value) < DARK_SUM && isGrey(colour);
+const isLightGrey = (colour) => colour.reduce((sum, value) => sum + value) > LIGHT_SUM && isGrey(colour);
 
 async function boxTextRow(page) {
     const shot = await page.screenshot();
@@ -89,9 +93,13 @@ async function boxTextRow(page) {
     let best = { row: null, dark: 0 };
     for (let row = top; row <= bottom; row++) {
         let dark = 0;
-        for (let column = x; column <= x + TEXT_STRIP; column++)
-            if (isDarkGrey(shot.pixel(column, row))) dark++;
-        if (dark > best.dark) best = { row, dark };
+        let face = 0;
+        for (let column = x; column <= x + TEXT_STRIP; column++) {
+            const colour = shot.pixel(column, row);
+            if (isDarkGrey(colour)) dark++;
+            else if (isLightGrey(colour)) face++;
+        }
+        if (face > 0 && dark > best.dark) best = { row, dark };
     }
     if (best.row === null) throw new Error(`no text in the box between rows ${top} and ${bottom}`);
     return best.row;
