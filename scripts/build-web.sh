@@ -5,24 +5,38 @@
 #   scripts/build-web.sh [-DOPTION=VALUE...] [extra targets...]
 #     -D options configure the build folder, such as -DVZ_WASM_NESTED_EVENT_LOOPS=ON (top CMakeLists.txt);
 #     an extra target is, for example, webbarewindow, the load benchmark's yardstick.
-# Environment: VZ_WASM_QT_ARCHIVE (default ../shared/wasm-qt/qt6-wasm.tar.xz beside the source tree),
+# Environment: VZ_WASM_QT_ARCHIVE (default ../shared/wasm-qt-6.8/qt6-wasm.tar.xz beside the source tree: Qt 6.8.2,
+# which needs Debian 13's Emscripten and host Qt tools; scripts/in-root.sh trixie web -- runs this there),
 # VZ_WEB_BUILD (default build-web), VZ_WEB_SITE (default build-web/site).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+# The Qt for WebAssembly needs Debian 13's Emscripten and host Qt tools: on another Debian the build runs in
+# a Debian 13 root (scripts/in-root.sh), which sees the source tree and ../shared at their own paths.
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
+    exec "$top/scripts/in-root.sh" trixie web -- bash scripts/build-web.sh "$@"
+fi
 "$top/scripts/install-deps.sh" web >&2
 
-archive=${VZ_WASM_QT_ARCHIVE:-$top/../shared/wasm-qt/qt6-wasm.tar.xz}
+archive=${VZ_WASM_QT_ARCHIVE:-$top/../shared/wasm-qt-6.8/qt6-wasm.tar.xz}
 qt_home="$top/build-web-qt"
 build=${VZ_WEB_BUILD:-$top/build-web}
 site=${VZ_WEB_SITE:-$build/site}
 
-# The Qt for WebAssembly is unpacked once; a newer archive replaces it.
-if [ ! -x "$qt_home/qt6-wasm/bin/qt-cmake" ] || [ "$archive" -nt "$qt_home/unpacked" ]; then
+# The Qt for WebAssembly is unpacked once; another archive, or a newer one at the same place, replaces it.
+# The stamp names the archive it was unpacked from.
+stamp="$qt_home/unpacked"
+if [ ! -x "$qt_home/qt6-wasm/bin/qt-cmake" ] || [ "$archive" -nt "$stamp" ] ||
+    [ "$(cat "$stamp" 2>/dev/null)" != "$(realpath -m "$archive")" ]; then
     [ -f "$archive" ] || { echo "build-web: no Qt for WebAssembly at $archive" >&2; exit 1; }
     rm -rf "$qt_home"
     mkdir -p "$qt_home"
     tar -xJf "$archive" -C "$qt_home"
-    touch "$qt_home/unpacked"
+    realpath -m "$archive" >"$stamp"
+fi
+# A build folder configured with an earlier Qt is configured again from nothing: its cache holds that Qt's
+# findings, and its compiler may be another Emscripten.
+if [ -f "$build/CMakeCache.txt" ] && [ "$stamp" -nt "$build/CMakeCache.txt" ]; then
+    rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles" "$build/build.ninja"
 fi
 
 # Debian's emcc runs through a python3 that a shim on PATH could slow down; its JavaScript optimiser

@@ -4,8 +4,9 @@
 # (scripts/test-windows.sh), the web page in headless Chromium (scripts/test-web.sh), and once more as built
 # for use with the other Debian release's Qt. Debian 12 has Qt 6.4, Debian 13 Qt 6.8: the host's passes run
 # on the host, and the rest in a root of the other release (scripts/in-root.sh, made once and kept outside
-# the tree): the Windows and web passes need Debian 12's MinGW, Emscripten and host Qt tools, which the Qt
-# builds for Windows and WebAssembly in ../shared/ were made with. The end-to-end tests start their own X servers and window managers, so no
+# the tree): the Windows pass needs Debian 12's MinGW and host Qt tools, the web pass Debian 13's
+# Emscripten and host Qt tools, which the Qt builds for Windows and WebAssembly in ../shared/ were made
+# with. The end-to-end tests start their own X servers and window managers, so no
 # display is needed. Independent tests run side by side, VZ_TEST_JOBS at a time (twice the cores by
 # default: most of them wait on an X server).
 #
@@ -81,8 +82,8 @@ beside() {
 
 host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 case "$host" in
-    bookworm) other=trixie other_name="Debian 13" host_lists=(test windows web) other_lists=(test) ;;
-    trixie) other=bookworm other_name="Debian 12" host_lists=(test) other_lists=(test windows web) ;;
+    bookworm) other=trixie other_name="Debian 13" host_lists=(test windows) other_lists=(test web) ;;
+    trixie) other=bookworm other_name="Debian 12" host_lists=(test web) other_lists=(test windows) ;;
     *) echo "test.sh: runs on Debian 12 (bookworm) or 13 (trixie), not on '$host'" >&2; exit 1 ;;
 esac
 # The pass in the other release's root builds in a folder of its own beside the host's.
@@ -90,9 +91,9 @@ other_build="$top/build-test-$other"
 in_other() { "$top/scripts/in-root.sh" "$other" "${other_lists[@]}" -- "$@"; }
 # The Windows pass goes into a Debian 12 root by itself on another Debian.
 windows_pass() { "$top/scripts/test-windows.sh" "$@"; }
-# The page is built with the Qt 6.4.2 for WebAssembly in ../shared/wasm-qt/, made with Debian 12's
-# Emscripten and host Qt tools.
-web_pass() { "$top/scripts/in-root.sh" bookworm web -- "$top/scripts/test-web.sh"; }
+# The page is built with the Qt 6.8.2 for WebAssembly in ../shared/wasm-qt-6.8/, made with Debian 13's
+# Emscripten and host Qt tools; its browser runs there too.
+web_pass() { "$top/scripts/in-root.sh" trixie web -- "$top/scripts/test-web.sh"; }
 other_normal() { VZ_TEST_BUILD=$other_build in_other "$top/scripts/test-normal.sh" "$@"; }
 # At a lower priority, so that the tests beside them get the CPU whenever they need it.
 later_builds() {

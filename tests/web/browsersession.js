@@ -272,6 +272,17 @@ class PageSession {
 
     async typeText(text) { await this.page.keyboard.type(text, { delay: TYPING_MS }); }
 
+    // Runs `inWindows(root, argument)` in the page on the shadow root that holds Qt's windows: each a
+    // div.qt-window with its own canvas, inside the element Qt puts into the page's screen (#screen).
+    async inQtWindows(inWindows, argument) {
+        return this.page.evaluate((source, value) => {
+            const host = document.querySelector('#screen > #qt-shadow-container');
+            if (!host || !host.shadowRoot) throw new Error('no shadow root of Qt\'s windows in #screen');
+            // eslint-disable-next-line no-new-func
+            return new Function('root', 'argument', `return (${source})(root, argument);`)(host.shadowRoot, value);
+        }, inWindows.toString(), argument);
+    }
+
 }
 
 class BrowserSession {

@@ -1,8 +1,8 @@
 // The hiding lab on the web page, in headless Chromium with real mouse and key events: a picture opened
 // through the browser's file chooser with Ctrl+O; a page address that holds a picture after its "#" starts the
-// page with it, and one that holds none starts it as designed; "Copy a link to this picture" puts the
-// cells' picture into the address and the address on the clipboard; "Save the picture…" hands the browser a
-// download in the format its name asks for. Run by test_page.js.
+// page with it, and one that holds none starts it as designed; "Copy a link to this picture", from a cell's
+// menu or the ground's, puts the cells' picture into the address and the address on the clipboard; "Save the
+// picture…" hands the browser a download in the format its name asks for. Run by test_page.js.
 'use strict';
 
 const fs = require('fs');
@@ -15,6 +15,9 @@ const VIEWPORT = [1280, 720];
 // A point of the ground below the grids that the menu of cell 57 covers, as it opens below and right of
 // the click; and the middle of the page, which a box centred on it covers.
 const CELL_MENU_PROBE = [400, 600];
+// A point of the ground below the cells, and a point right of it and below that its menu covers.
+const GROUND_BELOW_CELLS = [100, 530];
+const GROUND_MENU_PROBE = [150, 560];
 const BOX_PROBE = [513, VIEWPORT[1] / 2];
 const SIDE = 10;
 const CHOOSER_MS = 10000;
@@ -64,6 +67,28 @@ function shownPicture(levels) {
 async function waitForCover(page, point, what) {
     await page.waitForScreen((shot) => (near(shot.pixel(...point), LAYOUT.ground) ? `${what} is not open` : ''), what);
 }
+
+// The two menus that hold the lab's actions: a cell's own (with Qt's edit actions above them) and the
+// ground's. Each with where the right click lands and a point of the ground the menu then covers, as it
+// opens below and right of the click.
+const MENUS = [
+    ['cell 57\'s menu', cellCentre(57), CELL_MENU_PROBE],
+    ['the ground\'s menu', GROUND_BELOW_CELLS, GROUND_MENU_PROBE],
+];
+
+// Each download's name and what its bytes must be: the levels of the picture, or the format's signature.
+const startsWith = (signature) => (bytes) => (bytes.subarray(0, signature.length).equals(Buffer.from(signature))
+    ? '' : `starts with ${bytes.subarray(0, 8).toString('hex')}, not ${Buffer.from(signature).toString('hex')}`);
+const SAVED_FORMATS = [
+    ['lesson.pgm', (bytes) => {
+        const saved = levelsOfPgm(bytes);
+        const wrong = Object.keys(PICTURE).filter((n) => saved[n] !== PICTURE[n]);
+        return wrong.length ? `differs in cells ${wrong.join(', ')}` : '';
+    }],
+    ['lesson.png', startsWith([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A])],
+    ['lesson.bmp', startsWith([0x42, 0x4D])],
+    ['lesson.jpg', startsWith([0xFF, 0xD8, 0xFF])],
+];
 
 function scratchFolder() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vz-lab-')); }
 
@@ -125,9 +150,9 @@ const tests = [
             await plain.waitForConsole(/holds no picture/, 'the console line about the fragment');
         },
     },
-    {
-        name: 'the hiding lab: "Copy a link to this picture" puts the picture into the page address and the ' +
-              'address on the clipboard; the address opens it again',
+    ...MENUS.map(([where, menuAt, probe]) => ({
+        name: `the hiding lab: "Copy a link to this picture" from ${where} puts the picture into the page ` +
+              'address and the address on the clipboard; the address opens it again',
         async run(session) {
             const page = await openProgram(session, PICTURE);
             await page.click(cellCentre(57));
@@ -135,10 +160,9 @@ const tests = [
             await page.key('Enter');
             const changed = { ...PICTURE, 57: 200 };
             await page.waitForPixels(shownPicture(changed), 'Edit57 after 200 and Enter');
-            // The cell's own menu, whose last item is the lab's last action, reached from below as the
-            // keyboard reaches it.
-            await page.click(cellCentre(57), 'right');
-            await waitForCover(page, CELL_MENU_PROBE, 'the cell\'s menu');
+            // The menu's last item is the lab's last action, reached from below as the keyboard reaches it.
+            await page.click(menuAt, 'right');
+            await waitForCover(page, probe, `the menu of ${where}`);
             await page.key('ArrowUp');
             await page.key('Enter');
             const expected = `#${fragmentOf(changed)}`;
@@ -151,14 +175,16 @@ const tests = [
             const again = await session.openPage(...VIEWPORT, '', address);
             await again.waitForPixels(shownPicture(changed), 'the picture of the copied address', FIRST_PICTURE_MS);
         },
-    },
+    })),
     {
-        name: 'the hiding lab: "Save the picture…" (Ctrl+S) hands the browser a download in the format its name asks for',
+        name: 'the hiding lab: "Save the picture…" (Ctrl+S) hands the browser a download in the format its name ' +
+              'asks for: PGM with every level, PNG, BMP and JPEG',
         async run(session) {
             const page = await openProgram(session, PICTURE);
-            const saved = levelsOfPgm(await saveThroughBox(page, 'lesson.pgm'));
-            const wrong = Object.keys(PICTURE).filter((n) => saved[n] !== PICTURE[n]);
-            if (wrong.length) throw new Error(`lesson.pgm differs in cells ${wrong.join(', ')}`);
+            for (const [name, check] of SAVED_FORMATS) {
+                const seen = check(await saveThroughBox(page, name));
+                if (seen) throw new Error(`${name}: ${seen}`);
+            }
         },
     },
     {

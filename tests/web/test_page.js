@@ -1,7 +1,8 @@
 // The program as a web page, in headless Chromium with real mouse and key events: the start-up picture,
 // every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, input
-// under the open box, a start-up failure, a page smaller than the window, and screens of device pixel ratio 2
-// and 1.5; then the hiding lab's (test_lab.js) and the site's own tests (test_site.js).
+// under the open box, a start-up failure, a page smaller than the window, the cells as text fields for screen
+// readers, and screens of device pixel ratio 2 and 1.5; then the hiding lab's (test_lab.js) and the site's own
+// tests (test_site.js).
 //   node test_page.js <folder of the built page> <folder of the start-up failure's page>
 //                                                      (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
@@ -28,6 +29,11 @@ const HOLD_MS = 1500;
 const HIGHLIGHT = [48, 140, 198];
 // The width of a strip right of the page's middle that holds the box's text, wherever its lines end.
 const TEXT_STRIP = 100;
+// Text is dark grey: its channels add up to less than DARK_SUM and differ by GREY_SPREAD at most.
+const DARK_SUM = 300;
+// The box's face is light grey: its channels add up to more than LIGHT_SUM.
+const LIGHT_SUM = 600;
+const GREY_SPREAD = 30;
 // How far the selected text is dragged away, down and to the right.
 const DRAG_AWAY = [80, 60];
 const ANSWER_MS = 10000;
@@ -70,8 +76,13 @@ async function waitForEnd(page, title) {
 }
 
 // A row of the open box's text. The box is centred on the window, so its text crosses the page's middle,
-// where the ground shows above and below the box: the row between them with the most dark pixels in the
-// strip right of the middle (the box's icon is left of it).
+// where the ground shows above and below the box: the row between them with the most dark grey pixels in
+// the strip right of the middle (the box's icon is left of it) among rows that also show the box's light
+// face, since the darkest edge of the box's shadow is a dark grey too.
+const isGrey = (colour) => Math.max(...colour) - Math.min(...colour) <= GREY_SPREAD;
+const isDarkGrey = (colour) => colour.reduce((sum, value) => sum + value) < DARK_SUM && isGrey(colour);
+const isLightGrey = (colour) => colour.reduce((sum, value) => sum + value) > LIGHT_SUM && isGrey(colour);
+
 async function boxTextRow(page) {
     const shot = await page.screenshot();
     const [x, y] = BOX_PROBE;
@@ -82,9 +93,13 @@ async function boxTextRow(page) {
     let best = { row: null, dark: 0 };
     for (let row = top; row <= bottom; row++) {
         let dark = 0;
-        for (let column = x; column <= x + TEXT_STRIP; column++)
-            if (shot.pixel(column, row).reduce((sum, value) => sum + value) < 300) dark++;
-        if (dark > best.dark) best = { row, dark };
+        let face = 0;
+        for (let column = x; column <= x + TEXT_STRIP; column++) {
+            const colour = shot.pixel(column, row);
+            if (isDarkGrey(colour)) dark++;
+            else if (isLightGrey(colour)) face++;
+        }
+        if (face > 0 && dark > best.dark) best = { row, dark };
     }
     if (best.row === null) throw new Error(`no text in the box between rows ${top} and ${bottom}`);
     return best.row;
@@ -365,6 +380,47 @@ const tests = [
             await page.click(shown(squareCentre(99)));
             await page.waitForPixels([[shown(cellFillPoint(100)), grey(7)], [shown(squareCentre(100)), BLACK]],
                                      'Edit100 after 7 and a press on Shape99, scrolled');
+        },
+    },
+    {
+        name: 'for screen readers: after the window\'s "Enable Screen Reader" button, each of the 100 cells is a ' +
+              'text field of the page at the cell\'s place, and text put into one reaches its cell',
+        async run(session) {
+            const page = await openProgram(session);
+            // The button is hidden from sight; a screen reader's user activates it, as a click does.
+            const buttons = await page.inQtWindows((root) => {
+                const found = [...root.querySelectorAll('.qt-window button')]
+                    .filter((button) => /screen reader/i.test(button.textContent));
+                if (found.length) found[0].click();
+                return found.length;
+            });
+            if (buttons < 1) throw new Error('the window offers no "Enable Screen Reader" button');
+            const cells = Object.values(LAYOUT.cells).map(({ left, top }) => [left, top]);
+            await page.waitForPage(() => document.querySelector('#screen > #qt-shadow-container').shadowRoot
+                .querySelectorAll('input[type="text"]').length >= 100, undefined, 'the cells as text fields');
+            const missing = await page.inQtWindows((root, places) => {
+                const fields = [...root.querySelectorAll('input[type="text"]')]
+                    .map((field) => field.getBoundingClientRect());
+                return places.filter(([x, y]) => !fields.some((box) => Math.abs(box.x - x) <= 1 &&
+                                                                        Math.abs(box.y - y) <= 1));
+            }, cells);
+            if (missing.length)
+                throw new Error(`no text field at the places of ${missing.length} cells, ` +
+                                `such as ${missing[0].join(', ')}`);
+            // Text put into cell 23's field becomes the cell's text; Enter in the cell commits it.
+            await page.inQtWindows((root, [x, y]) => {
+                const field = [...root.querySelectorAll('input[type="text"]')].find((input) => {
+                    const box = input.getBoundingClientRect();
+                    return Math.abs(box.x - x) <= 1 && Math.abs(box.y - y) <= 1;
+                });
+                field.value = '77';
+                field.dispatchEvent(new Event('input', { bubbles: true }));
+            }, [LAYOUT.cells[23].left, LAYOUT.cells[23].top]);
+            await page.click(cellCentre(23));
+            await page.key('End');
+            await page.key('Enter');
+            await page.waitForPixels(cellAndSquare(23, grey(77), BLACK),
+                                     'Edit23 after 77 put into its field and Enter');
         },
     },
     scaledTest(2),

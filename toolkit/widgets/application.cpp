@@ -53,16 +53,16 @@ int Application::run(const std::function<void()> &startUp)
 int Application::endFailedStartUp()
 {
     const int code = m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
-    exit(code);
     Platform::current().programEnded(code);
+    exit(code);
     return code;
 }
 
 void Application::terminate()
 {
     m_errorDisplay.stopHandlers();
-    quit();
     Platform::current().programEnded(0);
+    quit();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -72,10 +72,10 @@ void ErrorDisplay::answered(const QPointer<QWidget> &owner, bool ok)
     Platform::current().errorBoxClosed(owner);
     if (!ok) {
         // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any
-        // more.
+        // more. The end is announced first: on a web page Qt 6.8 may end the runtime within exit().
         m_cancelled = true;
-        QCoreApplication::exit(0);
         Platform::current().programEnded(0);
+        QCoreApplication::exit(0);
     }
     emit boxClosed();
 }

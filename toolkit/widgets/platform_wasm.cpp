@@ -1,14 +1,16 @@
-// The platform seam on a web page (Qt for WebAssembly), where the browser is the window system: one canvas
-// is the screen, the page keeps what the program reports, and there is no process that exits.
+// The platform seam on a web page (Qt for WebAssembly), where the browser is the window system: one element
+// of the page is the screen, the page keeps what the program reports, and there is no process that exits.
 
 #include "platform.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
@@ -31,21 +33,53 @@ void callPage(const char *function, const val &argument)
         hook(argument);
 }
 
+// Qt 6.8 for WebAssembly gives a newly shown window's keyboard to the control after the one chosen for it:
+// Edit2 instead of Edit1 on arrival, Cancel instead of OK in the error box (most likely it activates the
+// window before the controls show, and takes the chosen one for hidden). Once the window shows, the control
+// chosen before gets the keyboard back.
+class FocusKeeper final : public QObject
+{
+public:
+    // Keeps the focus control that `window` has now through its next show.
+    static void keepThroughShow(QWidget &window)
+    {
+        if (QWidget *chosen = window.focusWidget())
+            window.installEventFilter(new FocusKeeper(window, *chosen));
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::Show) {
+            if (m_chosen && m_chosen->isVisible())
+                m_chosen->setFocus(Qt::ActiveWindowFocusReason);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    FocusKeeper(QWidget &window, QWidget &chosen) : QObject(&window), m_chosen(&chosen) {}
+
+    QPointer<QWidget> m_chosen;
+};
+
 class WasmPlatform final : public Platform
 {
 public:
     // Before the main window is first shown: the page takes its caption as its title, and the screen is at
-    // least the window's size, so a smaller page scrolls rather than cuts the window; the keyboard goes to
-    // it. The page has no frame to fix and no place to put it.
+    // least the window's size, so a smaller page scrolls rather than cuts the window. The page has no frame
+    // to fix and no place to put it.
     bool prepareFixedFrame(QWidget &window, QPoint /*designPosition*/) const override
     {
         val::global("document").set("title", window.windowTitle().toStdString());
         val size = val::object();
         size.set("width", window.width());
         size.set("height", window.height());
-        // The page makes its canvas at least this large and hands it the keyboard; Qt's screen follows the
-        // canvas when the page tells it that its size changed.
+        // The page makes its screen element at least this large; Qt's screen follows the element when the
+        // page tells it that its size changed.
         callPage("vzPrepareScreen", size);
+        FocusKeeper::keepThroughShow(window);
         return false;
     }
 
@@ -82,6 +116,7 @@ public:
 
     void openModal(QDialog &dialog) const override
     {
+        FocusKeeper::keepThroughShow(dialog);
         // Modal to the whole program, as exec() makes it, not only to its window as open() would: Qt 6.4 for
         // WebAssembly takes no more clicks into a window-modal box once one has landed on the window under it.
         dialog.setWindowModality(Qt::ApplicationModal);
@@ -142,6 +177,10 @@ public:
         box->setLabelText(QStringLiteral("The download's name; its ending chooses the format (%1):")
                               .arg(endings.join(QStringLiteral(", "))));
         box->setTextValue(suggestedName);
+        // The name's field has the keyboard when the box shows, as QInputDialog gives it only while showing,
+        // after the moment that FocusKeeper keeps.
+        if (auto *field = box->findChild<QLineEdit *>())
+            field->setFocus(Qt::OtherFocusReason);
         QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
         QObject::connect(box, &QDialog::finished, box,
                          [this, owner = QPointer<QWidget>(&parent)] { errorBoxClosed(owner); });

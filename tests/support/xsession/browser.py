@@ -1,7 +1,7 @@
-"""Debian's headless Chromium for the tests of the web page: started with a private profile, WebGL through
-SwiftShader (Qt for WebAssembly draws into one WebGL canvas) and the DevTools protocol on 127.0.0.1 only, at
-a port it picks itself. The driver (tests/web, puppeteer-core) connects to the endpoint the session hands
-it in VZ_BROWSER_ENDPOINT. Everything started here dies with the session, as in an X session: the browser
+"""Debian's headless Chromium for the tests of the web page: started with a private profile, without WebGL
+(Qt for WebAssembly draws each window into a 2D canvas of its own, and the page must work in a browser
+that has no WebGL) and the DevTools protocol on 127.0.0.1 only, at a port it picks itself. The driver
+(tests/web, puppeteer-core) connects to the endpoint the session hands it in VZ_BROWSER_ENDPOINT. Everything started here dies with the session, as in an X session: the browser
 runs in its own process group, is stopped by its group id, has the kernel kill it if the test process dies,
 and what it leaves behind is found by a mark in its environment and stopped too.
 
@@ -19,12 +19,12 @@ from .session import GuardedProcesses, _child_setup, stop_process, stop_with_lef
 from .timing import START_TIMEOUT, E2EError, wait_until
 
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
-# Headless, WebGL without a GPU (SwiftShader), no sandbox (the tests may run as root), and no background
+# Headless, no WebGL (the page needs none), no sandbox (the tests may run as root), and no background
 # throttling: a tab the test is not looking at keeps running at full speed. The rest keeps the browser
 # from reaching out to the network, the user's settings or a keyring; the scroll bars stay out of
 # screenshots.
-CHROMIUM_ARGS = ("--headless", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-                 "--ignore-gpu-blocklist", "--disable-background-timer-throttling",
+CHROMIUM_ARGS = ("--headless", "--no-sandbox", "--disable-webgl", "--disable-3d-apis",
+                 "--disable-background-timer-throttling",
                  "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows",
                  "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                  "--disable-component-update", "--disable-default-apps", "--disable-extensions",
