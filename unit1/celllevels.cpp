@@ -31,7 +31,9 @@ std::string quoted(std::string_view text)
         if (!isContinuationByte(text[end]) && characters++ == kLongestQuote)
             break;
     }
-    std::string quote = "\"" + std::string(text.substr(0, end));
+    // Appended, not "\"" + std::string(...): GCC 12 warns falsely (-Wrestrict) of that sum at -O2.
+    std::string quote(1, '"');
+    quote += text.substr(0, end);
     if (end < text.size())
         quote += kEllipsis;
     return quote + "\"";

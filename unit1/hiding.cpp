@@ -58,7 +58,10 @@ std::string describe(char32_t c)
         return "a line break";
     if (c < static_cast<char32_t>(kFirstPrintable) || c == kLastAscii)
         return "a control character (U+" + hexText(unsigned(c), 4) + ")";
-    return "\"" + utf8(c) + "\" (U+" + hexText(unsigned(c), 4) + ")";
+    // Appended, not "\"" + utf8(c): GCC 12 warns falsely (-Wrestrict) of that sum at -O2.
+    std::string quoted(1, '"');
+    quoted += utf8(c);
+    return quoted + "\" (U+" + hexText(unsigned(c), 4) + ")";
 }
 
 bool isPrintable(char32_t c) { return c >= char32_t(kFirstPrintable) && c <= char32_t(kLastPrintable); }
