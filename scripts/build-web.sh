@@ -12,8 +12,8 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 # The Qt for WebAssembly needs Debian 13's Emscripten and host Qt tools: on another Debian the build runs in
 # a Debian 13 root (scripts/in-root.sh), which sees the source tree and ../shared at their own paths.
-if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
-    exec "$top/scripts/in-root.sh" trixie web -- bash scripts/build-web.sh "$@"
+if [ "${VZ_RELEASE:-}" != trixie ]; then
+    exec "$top/scripts/in-root.sh" trixie web -- bash "$top/scripts/build-web.sh" "$@"
 fi
 "$top/scripts/install-deps.sh" web >&2
 

@@ -16,7 +16,11 @@
 # Environment: VZ_ROOTS, where roots are kept (default /var/cache/vedurazaravaza/roots; a root is
 # RELEASE/ below it; delete it to start over); VZ_DEBIAN_MIRROR (default http://deb.debian.org/debian);
 # VZ_ROOT_ALWAYS=1 enters a root even when the host is RELEASE (to try a root by hand). Variables named
-# VZ_*, and CI, are passed into the root; nothing else of the host's environment is.
+# VZ_*, and CI, are passed into the root; nothing else of the host's environment is. The command finds
+# VZ_RELEASE set to the release it runs in: a pass made for one release asks that, and calls this script
+# only when it runs elsewhere (this script is the one place that reads which release a system is).
+#
+#   scripts/in-root.sh --host-release      prints the release of the system it runs on
 # Needs root (or sudo), unshare (util-linux) and debootstrap, which it installs when it is missing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,8 +28,9 @@ top=$(cd "$here/.." && pwd)
 
 usage() { echo "usage: $0 bookworm|trixie [test] [windows] [web] -- COMMAND..." >&2; exit 2; }
 
-host_release() {
-    (. /etc/os-release && echo "${VERSION_CODENAME:-}")
+# release_of [<root>]: the release of the system at the root given (default /).
+release_of() {
+    (. "${1:-}/etc/os-release" && echo "${VERSION_CODENAME:-}")
 }
 
 # make_root <release> <folder>: debootstraps the release into the folder, once; a root is moved into place
@@ -103,6 +108,7 @@ enter() {
     while IFS= read -r name; do
         environment+=("$name=${!name}")
     done < <(compgen -e | grep -E '^(VZ_[A-Za-z0-9_]*|CI)$' || true)
+    environment+=("VZ_RELEASE=$(release_of "$root")")
     # The package check holds the roots' lock (fd 9, from the caller): apt takes one run at a time.
     chroot "$root" env -i "${environment[@]}" "$top/scripts/install-deps.sh" "${lists[@]}" >&2
     exec 9>&-
@@ -110,6 +116,10 @@ enter() {
     exec chroot "$root" env -i "${environment[@]}" bash -c 'cd "$1" && shift && exec "$@"' in-root "$top" "$@"
 }
 
+if [ "${1:-}" = --host-release ]; then
+    release_of
+    exit 0
+fi
 if [ "${1:-}" = --enter ]; then
     shift
     enter "$@"
@@ -127,8 +137,8 @@ done
 [ $# -ge 2 ] || usage
 shift
 
-if [ "$release" = "$(host_release)" ] && [ "${VZ_ROOT_ALWAYS:-0}" != 1 ]; then
-    exec "$@"
+if [ "$release" = "$(release_of)" ] && [ "${VZ_ROOT_ALWAYS:-0}" != 1 ]; then
+    VZ_RELEASE=$release exec "$@"
 fi
 if [ "$(id -u)" -ne 0 ]; then
     exec sudo --preserve-env "$0" "$release" "${lists[@]}" -- "$@"

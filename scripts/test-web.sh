@@ -13,6 +13,11 @@ started=$(date +%s)
 
 driver_only=false
 [ "${1:-}" = --driver-only ] && driver_only=true
+# The page is built with Debian 13's Emscripten and host Qt tools (scripts/build-web.sh), and its browser
+# runs there too: on another Debian the pass runs in a Debian 13 root (scripts/in-root.sh).
+if ! $driver_only && [ "${VZ_RELEASE:-}" != trixie ]; then
+    exec "$top/scripts/in-root.sh" trixie web -- bash "$top/scripts/test-web.sh" "$@"
+fi
 if ! $driver_only; then
     # The program's page, and a page whose start-up fails (tests/web/CMakeLists.txt), made as the program's is.
     site=$("$top/scripts/build-web.sh" webstartupfailure | tail -n 1)

@@ -11,8 +11,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 # The Qt for Windows is Qt 6.4.2, built with Debian 12's MinGW, and the cross build runs the host's moc and
 # rcc, which must not be newer than it: on another Debian the pass runs in a Debian 12 root
 # (scripts/in-root.sh), which sees the source tree and ../shared at their own paths.
-if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != bookworm ]; then
-    exec "$top/scripts/in-root.sh" bookworm windows test -- bash scripts/test-windows.sh "$@"
+if [ "${VZ_RELEASE:-}" != bookworm ]; then
+    exec "$top/scripts/in-root.sh" bookworm windows test -- bash "$top/scripts/test-windows.sh" "$@"
 fi
 started=$SECONDS
 build_step=true test_step=true

@@ -80,7 +80,7 @@ beside() {
     noted "$second" "$seconds" "$beside_status"
 }
 
-host=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+host=$("$top/scripts/in-root.sh" --host-release)
 case "$host" in
     bookworm) other=trixie other_name="Debian 13" host_lists=(test windows) other_lists=(test web) ;;
     trixie) other=bookworm other_name="Debian 12" host_lists=(test web) other_lists=(test windows) ;;
@@ -92,8 +92,9 @@ in_other() { "$top/scripts/in-root.sh" "$other" "${other_lists[@]}" -- "$@"; }
 # The Windows pass goes into a Debian 12 root by itself on another Debian.
 windows_pass() { "$top/scripts/test-windows.sh" "$@"; }
 # The page is built with the Qt 6.8.2 for WebAssembly in ../shared/wasm-qt-6.8/, made with Debian 13's
-# Emscripten and host Qt tools; its browser runs there too.
-web_pass() { "$top/scripts/in-root.sh" trixie web -- "$top/scripts/test-web.sh"; }
+# Emscripten and host Qt tools; its browser runs there too (the web pass goes into a Debian 13 root by
+# itself on another Debian).
+web_pass() { "$top/scripts/test-web.sh"; }
 other_normal() { VZ_TEST_BUILD=$other_build in_other "$top/scripts/test-normal.sh" "$@"; }
 # At a lower priority, so that the tests beside them get the CPU whenever they need it.
 later_builds() {
