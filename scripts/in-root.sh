@@ -15,7 +15,8 @@
 #
 # Environment: VZ_ROOTS, where roots are kept (default /var/cache/vedurazaravaza/roots; a root is
 # RELEASE/ below it; delete it to start over); VZ_DEBIAN_MIRROR (default http://deb.debian.org/debian);
-# VZ_ROOT_ALWAYS=1 enters a root even when the host is RELEASE (to try a root by hand). Variables named
+# VZ_ROOT_ALWAYS=1 enters a root even when the host is RELEASE (to try a root by hand; it stays outside,
+# so that what runs inside enters no root of its own release again). Variables named
 # VZ_*, and CI, are passed into the root; nothing else of the host's environment is. The command finds
 # VZ_RELEASE set to the release it runs in: a pass made for one release asks that, and calls this script
 # only when it runs elsewhere (this script is the one place that reads which release a system is).
@@ -107,7 +108,7 @@ enter() {
     local name
     while IFS= read -r name; do
         environment+=("$name=${!name}")
-    done < <(compgen -e | grep -E '^(VZ_[A-Za-z0-9_]*|CI)$' || true)
+    done < <(compgen -e | grep -E '^(VZ_[A-Za-z0-9_]*|CI)$' | grep -vx VZ_ROOT_ALWAYS || true)
     environment+=("VZ_RELEASE=$(release_of "$root")")
     # The package check holds the roots' lock (fd 9, from the caller): apt takes one run at a time.
     chroot "$root" env -i "${environment[@]}" "$top/scripts/install-deps.sh" "${lists[@]}" >&2
