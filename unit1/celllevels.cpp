@@ -7,59 +7,85 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
-#include <string_view>
 
 namespace vz {
 
 namespace {
 
-// A longer text is quoted only this far (in characters), so the reason fits a message box.
-constexpr std::size_t kLongestQuote = 20;
-constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+// A number no level is: a red cell whose own text is no such number takes it, then its text back.
+const std::string kOutsideTheLevels = std::to_string(kMaxLevel + 1);
 
-constexpr bool isContinuationByte(char c)
+// The level whose lowest bit a square shows: black stands for an odd level.
+std::string levelWithBitOf(Colour square)
 {
-    return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
-
-// The text in quotation marks, cut after kLongestQuote characters of UTF-8, never inside one.
-std::string quoted(std::string_view text)
-{
-    std::size_t characters = 0;
-    std::size_t end = 0;
-    for (; end < text.size(); ++end) {
-        if (!isContinuationByte(text[end]) && characters++ == kLongestQuote)
-            break;
-    }
-    // Appended, not "\"" + std::string(...): GCC 12 warns falsely (-Wrestrict) of that sum at -O2.
-    std::string quote(1, '"');
-    quote += text.substr(0, end);
-    if (end < text.size())
-        quote += kEllipsis;
-    return quote + "\"";
+    return square == kBlack ? "1" : "0";
 }
 
 } // namespace
 
-Result<LevelGrid, CellRefusal> levelsFromTexts(std::span<const std::string> texts)
+bool holdsCommittedText(const CellShown& cell)
 {
-    if (texts.size() != std::size_t(kCellCount))
-        throw std::invalid_argument("a picture is read from " + std::to_string(kCellCount) + " texts, not " +
-                                    std::to_string(texts.size()));
-    LevelGrid levels;
+    const std::optional<std::int32_t> value = tryParseInt(cell.text);
+    return value && commitOutcomeForValue(*value).cell == cell.background;
+}
+
+Result<ShownLevels, CellRefusal> shownLevels(std::span<const CellShown> cells)
+{
+    if (cells.size() != std::size_t(kCellCount))
+        throw std::invalid_argument("a picture is read from " + std::to_string(kCellCount) + " cells, not " +
+                                    std::to_string(cells.size()));
+    ShownLevels shown;
     for (int n = 1; n <= kCellCount; ++n) {
-        const std::string& text = texts[std::size_t(n - 1)];
-        const std::optional<std::int32_t> value = tryParseInt(text);
-        if (value && *value >= kMinLevel && *value <= kMaxLevel) {
-            levels.set(n, static_cast<std::uint8_t>(*value));
-            continue;
+        const CellShown& cell = cells[std::size_t(n - 1)];
+        const std::optional<std::uint8_t> level = greyLevel(cell.background);
+        if (!level) {
+            const std::string what = cell.background == kRed
+                                         ? " is red: the number committed there lies outside the levels " +
+                                               std::to_string(kMinLevel) + " to " + std::to_string(kMaxLevel) + "."
+                                         : " shows no grey level.";
+            return CellRefusal{n, cellName(n) + what};
         }
-        const std::string what = value ? ", a number outside the levels " + std::to_string(kMinLevel) + " to " +
-                                             std::to_string(kMaxLevel) + "."
-                                       : ", which is not a number.";
-        return CellRefusal{n, "Edit" + std::to_string(n) + " (" + placeText(n) + ") holds " + quoted(text) + what};
+        shown.levels.set(n, *level);
+        if (!holdsCommittedText(cell))
+            shown.uncommitted.push_back(n);
     }
-    return levels;
+    return shown;
+}
+
+std::string notTakenNote(std::span<const int> cells)
+{
+    if (cells.empty())
+        return {};
+    // The names hold commas themselves, so semicolons part three or more.
+    std::string names = cellName(cells.front());
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+        if (i + 1 < cells.size())
+            names += "; ";
+        else
+            names += cells.size() > 2 ? "; and " : " and ";
+        names += cellReference(cells[i]);
+    }
+    return cells.size() == 1
+               ? names + " holds typed text not yet committed; it was not taken: the lab used the level the cell "
+                         "shows."
+               : names + " hold typed text not yet committed; it was not taken: the lab used the levels the cells "
+                         "show.";
+}
+
+std::vector<std::string> commitsToShow(const CellShown& wanted)
+{
+    const std::optional<std::uint8_t> level = greyLevel(wanted.background);
+    const bool red = wanted.background == kRed;
+    if (!level && !red)
+        throw std::invalid_argument("a cell shows a grey or red, no other colour");
+    std::vector<std::string> commits;
+    if (red)
+        commits.push_back(levelWithBitOf(wanted.square));
+    if (holdsCommittedText(wanted))
+        commits.push_back(wanted.text);
+    else
+        commits.push_back(red ? kOutsideTheLevels : std::to_string(*level));
+    return commits;
 }
 
 } // namespace vz

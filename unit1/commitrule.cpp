@@ -26,6 +26,13 @@ CommitOutcome commitOutcomeForValue(std::int32_t value) noexcept
     return {Colour::grey(static_cast<std::uint8_t>(value)), isOdd(value) ? kBlack : kWhite};
 }
 
+std::optional<std::uint8_t> greyLevel(Colour background) noexcept
+{
+    if (background.red() != background.green() || background.green() != background.blue())
+        return std::nullopt;
+    return background.red();
+}
+
 CommitOutcome commitOutcome(std::string_view text)
 {
     return commitOutcomeForValue(parseInt(text));

@@ -25,6 +25,9 @@ struct CommitOutcome
 // The colours for an already parsed integer.
 CommitOutcome commitOutcomeForValue(std::int32_t value) noexcept;
 
+// The level whose grey `background` is, as a commit paints it; nullopt for red or any colour that is no grey.
+std::optional<std::uint8_t> greyLevel(Colour background) noexcept;
+
 // The colours for a cell's text, read exactly as the cell holds it.
 // Throws ConvertError, before anything is decided, when the text is not an integer.
 CommitOutcome commitOutcome(std::string_view text);

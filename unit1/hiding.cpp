@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -88,7 +89,7 @@ std::uint8_t withLowestBit(std::uint8_t level, bool bit)
 
 } // namespace
 
-Result<LevelGrid> hideMessage(const LevelGrid& picture, std::u32string_view message)
+std::optional<Refusal> messageRefusal(std::u32string_view message)
 {
     if (message.size() > std::size_t(kMaxMessageLength))
         return Refusal{"The message has " + std::to_string(message.size()) + " characters; at most " +
@@ -102,7 +103,13 @@ Result<LevelGrid> hideMessage(const LevelGrid& picture, std::u32string_view mess
         return Refusal{"Character " + std::to_string(i + 1) + " of the message is " + describe(c) +
                        std::string(why) + std::string(kWhatAMessageHolds)};
     }
+    return std::nullopt;
+}
 
+Result<LevelGrid> hideMessage(const LevelGrid& picture, std::u32string_view message)
+{
+    if (std::optional<Refusal> refusal = messageRefusal(message))
+        return *std::move(refusal);
     LevelGrid hidden = picture;
     const std::vector<bool> bits = messageBits(message);
     for (std::size_t k = 0; k < bits.size(); ++k) {
@@ -150,6 +157,21 @@ BitGrid lowestBits(const LevelGrid& picture)
     for (int n = 1; n <= kCellCount; ++n)
         bits.set(n, (picture.at(n) & kLowestBit) != 0);
     return bits;
+}
+
+LevelChanges levelChanges(const LevelGrid& before, const LevelGrid& after)
+{
+    LevelChanges changes;
+    for (int n = 1; n <= kCellCount; ++n) {
+        const int by = std::abs(int(after.at(n)) - int(before.at(n)));
+        if (by == 0)
+            continue;
+        ++changes.levels;
+        changes.largest = std::max(changes.largest, by);
+        if (((after.at(n) ^ before.at(n)) & kLowestBit) != 0)
+            ++changes.lowestBits;
+    }
+    return changes;
 }
 
 BitGrid darkForm(const LevelGrid& picture)

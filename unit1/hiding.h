@@ -3,6 +3,7 @@
 #include "cellgrid.h"
 #include "result.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,12 +18,15 @@ inline constexpr int kMaxMessageLength = 12;
 inline constexpr char kFirstPrintable = ' ';
 inline constexpr char kLastPrintable = '~';
 
+// Why `message` cannot be hidden: more than kMaxMessageLength characters, or a character that is not
+// printable ASCII (a letter outside English, a tab, a line break); nullopt for a message that can.
+// `message` is a text's characters (QString::toStdU32String()).
+std::optional<Refusal> messageRefusal(std::u32string_view message);
+
 // `picture` with `message` hidden in its lowest bits. The message's bytes, each from its most significant
 // bit down, then a zero byte that ends it, go into cells 1, 2, 3 ...: bit k of that stream sets the lowest
 // bit of cell k + 1, as far as there are cells. Cells past the zero byte keep their levels.
-// `message` is a text's characters (QString::toStdU32String()); it is refused, changing nothing, when it
-// has more than kMaxMessageLength characters or a character that is not printable ASCII (a letter outside
-// English, a tab, a line break).
+// Refused, changing nothing, with the reason messageRefusal gives.
 Result<LevelGrid> hideMessage(const LevelGrid& picture, std::u32string_view message);
 
 // What the lowest bits of a picture say when read as a message.
@@ -46,6 +50,19 @@ LevelGrid hideForm(const LevelGrid& picture, const BitGrid& form);
 
 // The lowest bit of each level, as the squares show it: true for an odd level.
 BitGrid lowestBits(const LevelGrid& picture);
+
+// How two pictures of the same cells differ: in how many levels, by how much at most, and in how many
+// lowest bits.
+struct LevelChanges
+{
+    int levels = 0;
+    int largest = 0;
+    int lowestBits = 0;
+
+    friend bool operator==(const LevelChanges&, const LevelChanges&) = default;
+};
+
+LevelChanges levelChanges(const LevelGrid& before, const LevelGrid& after);
 
 // Levels below this are dark; it lies halfway between black (0) and white (255).
 inline constexpr int kFirstLightLevel = 128;

@@ -1,17 +1,19 @@
 #include "hidinglab.h"
 
-#include "celllevels.h"
+#include "commitrule.h"
 #include "editcontrol.h"
 #include "hiding.h"
+#include "messagedialog.h"
 #include "picturefiles.h"
 #include "picturelink.h"
+#include "pictureformats.h"
+#include "shapecontrol.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QInputDialog>
-#include <QKeySequence>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,26 +23,49 @@
 #include <QtDebug>
 
 #include <exception>
+#include <span>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
-// The actions' names, which the menus show and screen readers say. The dots say that the action asks for
-// more before it acts; the boxes an action opens bear its name without them.
-const QString kOpenName = QStringLiteral("Open a picture\u2026");
-const QString kHidePictureName = QStringLiteral("Hide a picture\u2026");
-const QString kHideMessageName = QStringLiteral("Hide a message\u2026");
-const QString kReadName = QStringLiteral("Read the hidden message");
-const QString kSaveName = QStringLiteral("Save the picture\u2026");
-const QString kCopyLinkName = QStringLiteral("Copy a link to this picture");
+// The actions' names, which the menus show and screen readers say, each with its mnemonic. The dots say
+// that the action asks for more before it acts; the boxes an action opens bear its name without them. The
+// mnemonics differ from one another and from those of Qt's edit actions above them in a cell's menu
+// (Undo, Redo, Cut, Copy, Paste).
+const QString kOpenName = QStringLiteral("&Open a picture\u2026");
+const QString kHidePictureName = QStringLiteral("&Hide a picture\u2026");
+const QString kHideMessageName = QStringLiteral("Hide a &message\u2026");
+const QString kReadName = QStringLiteral("Rea&d the hidden message");
+const QString kSaveName = QStringLiteral("&Save the picture\u2026");
+const QString kCopyLinkName = QStringLiteral("Copy a &link to this picture");
+const QString kUndoPrefix = QStringLiteral("U&ndo");
+const QString kRedoPrefix = QStringLiteral("R&edo");
+const QString kUndoIdle = QStringLiteral("U&ndo in the lab");
+const QString kRedoIdle = QStringLiteral("R&edo in the lab");
 constexpr QChar kAsksForMore(0x2026);
+constexpr QChar kMnemonic(u'&');
+
+// The shortcuts of what a lesson repeats. Ctrl+Alt with a letter is a key that no line edit binds (the
+// cells keep their own Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z, Ctrl+A ...), nor a browser, nor the desktops' window
+// managers; Ctrl+Alt+Z undoes and Ctrl+Alt+Shift+Z redoes, as Ctrl+Z and Ctrl+Shift+Z do in a cell.
+const QKeySequence kHidePictureKey(Qt::CTRL | Qt::ALT | Qt::Key_P);
+const QKeySequence kHideMessageKey(Qt::CTRL | Qt::ALT | Qt::Key_M);
+const QKeySequence kReadKey(Qt::CTRL | Qt::ALT | Qt::Key_R);
+const QKeySequence kUndoKey(Qt::CTRL | Qt::ALT | Qt::Key_Z);
+const QKeySequence kRedoKey(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Z);
 
 // The name a saved picture is offered under; its ending chooses the format.
 const QString kSuggestedName = QStringLiteral("picture.png");
 
-QString titleOf(const QString &name)
+// A message read from the lowest bits stands between these marks, which no message can hold (it is ASCII),
+// so its first and last spaces show.
+const QString kMessageOpens = QStringLiteral("\u201C");
+const QString kMessageCloses = QStringLiteral("\u201D");
+
+// The name as a title and a step of the undo stack: without its mnemonic and its dots.
+QString titleOf(QString name)
 {
+    name.remove(kMnemonic);
     return name.endsWith(kAsksForMore) ? name.chopped(1) : name;
 }
 
@@ -74,39 +99,84 @@ QString saveFilters()
     return QStringLiteral("Pictures (%1);;%2").arg(all.join(QLatin1Char(' ')), each);
 }
 
+// What the lowest bits say when they hold a message, or read as one when they hold none.
+QString messageText(const vz::HiddenMessage &hidden)
+{
+    const QString text = kMessageOpens + QString::fromStdString(hidden.text) + kMessageCloses;
+    if (!hidden.ended)
+        return QStringLiteral("The lowest bits hold no message: no end mark (eight 0 bits in a row, where a "
+                              "character would start) comes within the %1 cells. Read as characters all the same, "
+                              "they say:\n\n%2\n\nA picture that hides nothing reads like this, and so does one "
+                              "saved as JPEG and opened again: JPEG does not keep the lowest bits.")
+            .arg(vz::kCellCount)
+            .arg(text);
+    if (hidden.text.empty())
+        return QStringLiteral("The lowest bits hide an empty message: the first eight are 0.");
+    return QStringLiteral("The lowest bits hide this message (between the quotation marks):\n\n") + text;
+}
+
 } // namespace
 
-HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit)
-    : m_window(window), m_cellAt(std::move(cellAt)), m_commit(std::move(commit))
+HidingLab::HidingLab(QWidget &window, CellAt cellAt, SquareAt squareAt, Commit commit)
+    : m_window(window), m_cellAt(std::move(cellAt)), m_squareAt(std::move(squareAt)), m_commit(std::move(commit))
 {
-    m_open = action(kOpenName, &HidingLab::chooseAndOpen);
-    m_open->setShortcut(QKeySequence::Open);
-    m_hidePicture = action(kHidePictureName, &HidingLab::chooseAndHide);
-    m_hideMessage = action(kHideMessageName, &HidingLab::askForMessage);
-    m_read = action(kReadName, &HidingLab::readMessage);
-    m_save = action(kSaveName, &HidingLab::chooseWhereToSave);
-    m_save->setShortcut(QKeySequence::Save);
+    m_open = action(kOpenName, &HidingLab::chooseAndOpen, QKeySequence::Open);
+    m_hidePicture = action(kHidePictureName, &HidingLab::chooseAndHide, kHidePictureKey);
+    m_hideMessage = action(kHideMessageName, &HidingLab::askForMessage, kHideMessageKey);
+    m_read = action(kReadName, &HidingLab::readMessage, kReadKey);
+    m_save = action(kSaveName, &HidingLab::chooseWhereToSave, QKeySequence::Save);
     if (Platform::current().pageAddress())
         m_copyLink = action(kCopyLinkName, &HidingLab::copyLink);
+    m_stackSeparator = new QAction(this);
+    m_stackSeparator->setSeparator(true);
+    // Undoing and redoing go through CellsChange, which writes the cells guarded: nothing escapes the stack.
+    m_undo = stackAction(kUndoPrefix, kUndoIdle, kUndoKey, &QUndoStack::canUndoChanged, &QUndoStack::undoTextChanged,
+                         &QUndoStack::undo);
+    m_redo = stackAction(kRedoPrefix, kRedoIdle, kRedoKey, &QUndoStack::canRedoChanged, &QUndoStack::redoTextChanged,
+                         &QUndoStack::redo);
 }
 
 HidingLab::~HidingLab() = default;
 
-QAction *HidingLab::action(const QString &text, void (HidingLab::*perform)())
+QAction *HidingLab::action(const QString &text, void (HidingLab::*perform)(), const QKeySequence &shortcut)
 {
     auto *made = new QAction(text, this);
+    made->setShortcut(shortcut);
+    made->setShortcutVisibleInContextMenu(true);
     connect(made, &QAction::triggered, this,
             [this, perform, title = titleOf(text)] { guarded(title, [this, perform] { (this->*perform)(); }); });
     return made;
 }
 
+QAction *HidingLab::stackAction(const QString &prefix, const QString &idle, const QKeySequence &shortcut,
+                                void (QUndoStack::*possible)(bool), void (QUndoStack::*named)(const QString &),
+                                void (QUndoStack::*perform)())
+{
+    auto *made = new QAction(idle, this);
+    made->setShortcut(shortcut);
+    made->setShortcutVisibleInContextMenu(true);
+    made->setEnabled(false);
+    connect(&m_steps, possible, made, &QAction::setEnabled);
+    connect(&m_steps, named, made, [made, prefix, idle](const QString &step) {
+        made->setText(step.isEmpty() ? idle : prefix + QLatin1Char(' ') + step);
+    });
+    connect(made, &QAction::triggered, &m_steps, perform);
+    return made;
+}
+
 QList<QAction *> HidingLab::actions() const
 {
-    // Bringing a picture in, hiding and reading, taking it out.
+    // Bringing a picture in, hiding and reading, taking it out; then taking a change back.
     QList<QAction *> list{m_open, m_hidePicture, m_hideMessage, m_read, m_save};
     if (m_copyLink)
         list << m_copyLink;
+    list << m_stackSeparator << m_undo << m_redo;
     return list;
+}
+
+QString HidingLab::menuHint()
+{
+    return QStringLiteral("Right-click here, or press Shift+F10, for the hiding lab's menu.");
 }
 
 void HidingLab::popUpMenu(const QPoint &globalPos)
@@ -165,7 +235,7 @@ void HidingLab::open(const ChosenFile &file)
                picture.error().reason);
         return;
     }
-    show(*picture);
+    change(titleOf(kOpenName), *picture);
 }
 
 void HidingLab::chooseAndHide()
@@ -186,8 +256,8 @@ void HidingLab::hide(const ChosenFile &file)
 {
     const QString title = titleOf(kHidePictureName);
     const QString failure = QStringLiteral("%1 cannot be hidden in the cells.").arg(quoted(file.name));
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
-    if (!levels)
+    const std::optional<vz::ShownLevels> shown = cellLevels(title, failure);
+    if (!shown)
         return;
     const vz::Result<vz::LevelGrid> picture = pictureIn(file);
     if (!picture) {
@@ -195,7 +265,8 @@ void HidingLab::hide(const ChosenFile &file)
         return;
     }
     // Its dark pixels become odd levels, shown black, as the squares show them.
-    show(vz::hideForm(*levels, vz::darkForm(*picture)));
+    change(title, vz::hideForm(shown->levels, vz::darkForm(*picture)));
+    tellResult(title, {}, shown->uncommitted);
 }
 
 // --- hiding and reading a message ------------------------------------------------------------------------
@@ -205,46 +276,43 @@ void HidingLab::askForMessage()
     const QString title = titleOf(kHideMessageName);
     if (!cellLevels(title, QStringLiteral("No message can be hidden in the cells.")))
         return;
-    auto *dialog = new QInputDialog(&m_window);
+    auto *dialog = new MessageDialog(&m_window);
     dialog->setWindowTitle(title);
-    dialog->setLabelText(QStringLiteral("A message of up to %1 characters of ASCII: letters, digits, spaces "
-                                        "and signs.")
-                             .arg(vz::kMaxMessageLength));
-    connect(dialog, &QInputDialog::textValueSelected, this, onAnswer(title, &HidingLab::hideMessage));
+    connect(dialog, &MessageDialog::messageOffered, this,
+            [this, title, dialog = QPointer<MessageDialog>(dialog)](const QString &message) {
+                if (dialog)
+                    guarded(title, [&] { hideMessage(*dialog, message); });
+            });
     openOverWindow(dialog);
 }
 
-void HidingLab::hideMessage(const QString &message)
+void HidingLab::hideMessage(MessageDialog &dialog, const QString &message)
 {
     const QString title = titleOf(kHideMessageName);
     const QString failure = QStringLiteral("The message cannot be hidden.");
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
-    if (!levels)
-        return;
-    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(*levels, message.toStdU32String());
-    if (!hidden) {
-        refuse(title, failure, hidden.error().reason);
+    // The window under the dialog takes no input meanwhile, but the cells are read again all the same.
+    const vz::Result<vz::ShownLevels, vz::CellRefusal> shown = readCells();
+    if (!shown) {
+        dialog.refuse(failure + QLatin1Char(' ') + QString::fromStdString(shown.error().reason));
         return;
     }
-    show(*hidden);
+    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(shown->levels, message.toStdU32String());
+    if (!hidden) {
+        // The dialog stays open with the message as typed, and says why.
+        dialog.refuse(QString::fromStdString(hidden.error().reason));
+        return;
+    }
+    dialog.accept();
+    change(title, *hidden);
+    tellResult(title, {}, shown->uncommitted);
 }
 
 void HidingLab::readMessage()
 {
-    const std::optional<vz::LevelGrid> levels =
-        cellLevels(kReadName, QStringLiteral("The hidden message cannot be read."));
-    if (!levels)
-        return;
-    const vz::HiddenMessage hidden = vz::readMessage(*levels);
-    const QString text = QString::fromStdString(hidden.text);
-    if (!hidden.ended)
-        tell(kReadName,
-             QStringLiteral("No zero byte ends a message in the lowest bits. Read as one, they say:\n\n") + text,
-             false);
-    else if (text.isEmpty())
-        tell(kReadName, QStringLiteral("The lowest bits hide an empty message: the first eight are 0."), false);
-    else
-        tell(kReadName, QStringLiteral("The lowest bits hide this message:\n\n") + text, false);
+    const QString title = titleOf(kReadName);
+    const std::optional<vz::ShownLevels> shown = cellLevels(title, QStringLiteral("The hidden message cannot be read."));
+    if (shown)
+        tellResult(title, messageText(vz::readMessage(shown->levels)), shown->uncommitted);
 }
 
 // --- taking the picture out --------------------------------------------------------------------------------
@@ -263,33 +331,75 @@ void HidingLab::save(const QString &pathOrName)
     const QString title = titleOf(kSaveName);
     const QString name = QFileInfo(pathOrName).fileName();
     const QString failure = QStringLiteral("The picture cannot be saved as %1.").arg(quoted(name));
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
-    if (!levels)
+    const std::optional<vz::ShownLevels> shown = cellLevels(title, failure);
+    if (!shown)
         return;
     const Platform &platform = Platform::current();
+    QByteArray saved;
     if (platform.reachesUserFiles()) {
-        if (const std::optional<vz::Refusal> refusal = vz::savePictureFile(pathOrName, *levels))
+        if (const std::optional<vz::Refusal> refusal = vz::savePictureFile(pathOrName, shown->levels)) {
             refuse(title, failure, refusal->reason);
-        return;
+            return;
+        }
+        // Read back from the file as it now is on the disk.
+        QFile file(pathOrName);
+        if (file.open(QIODevice::ReadOnly))
+            saved = file.readAll();
+    } else {
+        const vz::Result<QByteArray> bytes = vz::encodePicture(shown->levels, name);
+        if (!bytes) {
+            refuse(title, failure, bytes.error().reason);
+            return;
+        }
+        platform.offerDownload(*bytes, name);
+        saved = *bytes;
     }
-    const vz::Result<QByteArray> bytes = vz::encodePicture(*levels, name);
-    if (!bytes) {
-        refuse(title, failure, bytes.error().reason);
-        return;
-    }
-    platform.offerDownload(*bytes, name);
+    tellResult(title, readBackLesson(name, shown->levels, saved), shown->uncommitted);
+}
+
+QString HidingLab::readBackLesson(const QString &name, const vz::LevelGrid &levels, const QByteArray &saved) const
+{
+    const std::span bytes(reinterpret_cast<const std::uint8_t *>(saved.constData()), std::size_t(saved.size()));
+    const std::optional<vz::PictureFormat> format = vz::pictureFormat(bytes);
+    const vz::Result<vz::LevelGrid> back = vz::openPictureBytes(saved);
+    if (!back)
+        return QStringLiteral("%1 is saved, but it cannot be read back: %2")
+            .arg(quoted(name), QString::fromStdString(back.error().reason));
+    const vz::LevelChanges changes = vz::levelChanges(levels, *back);
+    const bool lossy = format == vz::PictureFormat::Jpeg;
+    if (changes.levels == 0 && !lossy)
+        return {};  // the file keeps the picture: nothing to learn
+    QString text = QStringLiteral("%1 is saved as %2. Read back from the file, ")
+                       .arg(quoted(name), QString::fromUtf8(format ? vz::formatName(*format).data() : "a picture"));
+    if (changes.levels == 0)
+        text += QStringLiteral("it holds every level of the cells this time.");
+    else
+        text += QStringLiteral("%1 of the %2 levels %3 from the cells (by up to %4), and %5 of the %2 lowest bits "
+                               "changed.")
+                    .arg(changes.levels)
+                    .arg(vz::kCellCount)
+                    .arg(changes.levels == 1 ? QStringLiteral("differs") : QStringLiteral("differ"))
+                    .arg(changes.largest)
+                    .arg(changes.lowestBits);
+    if (lossy)
+        text += QStringLiteral(" JPEG keeps a picture close but not exact: it stores each block of pixels as a few "
+                               "smooth waves, so the lowest bits do not survive, and whatever they hid is lost. To "
+                               "keep them, save as PNG, PGM or BMP.");
+    return text;
 }
 
 void HidingLab::copyLink()
 {
-    const std::optional<vz::LevelGrid> levels =
-        cellLevels(kCopyLinkName, QStringLiteral("No link can be made to this picture."));
-    if (!levels)
+    const QString title = titleOf(kCopyLinkName);
+    const std::optional<vz::ShownLevels> shown =
+        cellLevels(title, QStringLiteral("No link can be made to this picture."));
+    if (!shown)
         return;
     const Platform &platform = Platform::current();
-    platform.setPageAddressFragment(vz::linkFragment(*levels));
+    platform.setPageAddressFragment(vz::linkFragment(shown->levels));
     if (const std::optional<QUrl> address = platform.pageAddress())
         QGuiApplication::clipboard()->setText(address->toString());
+    tellResult(title, {}, shown->uncommitted);
 }
 
 void HidingLab::startFromPageAddress()
@@ -306,30 +416,41 @@ void HidingLab::startFromPageAddress()
                                         .arg(QString::fromStdString(levels.error().reason));
             return;
         }
-        show(*levels);
+        apply(titleOf(kOpenName), stepsTo(*levels));
     });
 }
 
 // --- the cells ---------------------------------------------------------------------------------------------
 
-std::array<EditControl *, vz::kCellCount> HidingLab::cells() const
+std::array<HidingLab::Cell, vz::kCellCount> HidingLab::cells() const
 {
-    std::array<EditControl *, vz::kCellCount> edits{};
+    std::array<Cell, vz::kCellCount> all{};
     for (int n = 1; n <= vz::kCellCount; ++n) {
-        edits[std::size_t(n - 1)] = m_cellAt(n);
-        if (!edits[std::size_t(n - 1)])
-            throw std::logic_error("Edit" + std::to_string(n) + " is missing");
+        Cell &cell = all[std::size_t(n - 1)];
+        cell = {m_cellAt(n), m_squareAt(n)};
+        if (!cell.edit || !cell.square)
+            throw std::logic_error("Edit" + std::to_string(n) + " or Shape" + std::to_string(n) + " is missing");
     }
-    return edits;
+    return all;
 }
 
-std::optional<vz::LevelGrid> HidingLab::cellLevels(const QString &title, const QString &failure)
+vz::CellShown HidingLab::shown(const Cell &cell)
 {
-    std::vector<std::string> texts;
-    texts.reserve(std::size_t(vz::kCellCount));
-    for (const EditControl *edit : cells())
-        texts.push_back(edit->text().toStdString());
-    const vz::Result<vz::LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
+    return {cell.edit->text().toStdString(), cell.edit->colour(), cell.square->brushColour()};
+}
+
+vz::Result<vz::ShownLevels, vz::CellRefusal> HidingLab::readCells() const
+{
+    std::vector<vz::CellShown> all;
+    all.reserve(std::size_t(vz::kCellCount));
+    for (const Cell &cell : cells())
+        all.push_back(shown(cell));
+    return vz::shownLevels(all);
+}
+
+std::optional<vz::ShownLevels> HidingLab::cellLevels(const QString &title, const QString &failure)
+{
+    vz::Result<vz::ShownLevels, vz::CellRefusal> levels = readCells();
     if (!levels) {
         refuse(title, failure, levels.error().reason);
         return std::nullopt;
@@ -337,16 +458,57 @@ std::optional<vz::LevelGrid> HidingLab::cellLevels(const QString &title, const Q
     return *levels;
 }
 
-void HidingLab::show(const vz::LevelGrid &levels)
+std::vector<CellStep> HidingLab::stepsTo(const vz::LevelGrid &levels) const
 {
-    const std::array<EditControl *, vz::kCellCount> edits = cells();
+    std::vector<CellStep> steps;
+    const std::array<Cell, vz::kCellCount> all = cells();
     for (int n = 1; n <= vz::kCellCount; ++n) {
-        edits[std::size_t(n - 1)]->setText(QString::number(levels.at(n)));
+        const vz::CellShown now = shown(all[std::size_t(n - 1)]);
+        const std::uint8_t level = levels.at(n);
+        // Only what changes is written: a cell that keeps its level keeps its text as typed.
+        if (vz::greyLevel(now.background) == level)
+            continue;
+        const vz::CommitOutcome painted = vz::commitOutcomeForValue(level);
+        steps.push_back({n, now, {std::to_string(level), painted.cell, painted.square.value_or(now.square)}});
+    }
+    return steps;
+}
+
+void HidingLab::change(const QString &title, const vz::LevelGrid &levels)
+{
+    std::vector<CellStep> steps = stepsTo(levels);
+    if (steps.empty())
+        return;  // nothing changes, and there is nothing to undo
+    // Pushed, the change is made (CellsChange::redo).
+    m_steps.push(new CellsChange(title, std::move(steps), [this](const QString &name, const std::vector<CellStep> &s) {
+        apply(name, s);
+    }));
+}
+
+void HidingLab::apply(const QString &title, const std::vector<CellStep> &steps) noexcept
+{
+    guarded(title, [&] {
+        const std::array<Cell, vz::kCellCount> all = cells();
+        for (const CellStep &step : steps) {
+            const Cell &cell = all[std::size_t(step.cell - 1)];
+            if (shown(cell) == step.from)
+                write(step.cell, cell, step.to);
+        }
+        // The focus stays where it was; typing replaces its cell's text, as after a commit by Enter.
+        if (auto *focused = qobject_cast<EditControl *>(m_window.focusWidget()))
+            focused->selectWholeText();
+    });
+}
+
+void HidingLab::write(int n, const Cell &cell, const vz::CellShown &wanted)
+{
+    for (const std::string &text : vz::commitsToShow(wanted)) {
+        cell.edit->setText(QString::fromStdString(text));
         m_commit(n);
     }
-    // The focus stays where it was; typing replaces its cell's new level, as after a commit by Enter.
-    if (auto *focused = qobject_cast<EditControl *>(m_window.focusWidget()))
-        focused->selectWholeText();
+    const QString text = QString::fromStdString(wanted.text);
+    if (cell.edit->text() != text)
+        cell.edit->setText(text);  // typed text that was not committed, as it was
 }
 
 // --- boxes -------------------------------------------------------------------------------------------------
@@ -354,6 +516,14 @@ void HidingLab::show(const vz::LevelGrid &levels)
 void HidingLab::refuse(const QString &title, const QString &failure, const std::string &reason)
 {
     tell(title, failure + QStringLiteral("\n\n") + QString::fromStdString(reason), true);
+}
+
+void HidingLab::tellResult(const QString &title, const QString &found, const std::vector<int> &uncommitted)
+{
+    const QString note = QString::fromStdString(vz::notTakenNote(uncommitted));
+    const QString text = found.isEmpty() || note.isEmpty() ? found + note : found + QStringLiteral("\n\n") + note;
+    if (!text.isEmpty())
+        tell(title, text, false);
 }
 
 void HidingLab::tell(const QString &title, const QString &text, bool warning)

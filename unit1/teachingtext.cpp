@@ -18,25 +18,12 @@ std::string rgbText(Colour colour)
            std::to_string(colour.blue()) + ")";
 }
 
-std::optional<int> greyLevel(Colour colour)
-{
-    if (colour.red() != colour.green() || colour.green() != colour.blue())
-        return std::nullopt;
-    return colour.red();
-}
-
 std::string upperBits(int level)
 {
     std::string bits;
     for (int bit = kUpperBitCount; bit >= 1; --bit)
         bits += (level >> bit) & 1 ? '1' : '0';
     return bits;
-}
-
-std::string place(int n)
-{
-    const std::string where = placeText(n); // refuses a number of no cell first
-    return "cell " + std::to_string(n) + ", " + where;
 }
 
 } // namespace
@@ -64,14 +51,20 @@ std::string placeText(int n)
     return "column " + std::to_string(at.column + 1) + ", row " + std::to_string(at.row + 1);
 }
 
+std::string cellReference(int n)
+{
+    const std::string where = placeText(n); // refuses a number of no cell first
+    return "cell " + std::to_string(n) + ", " + where;
+}
+
 std::string cellName(int n)
 {
-    std::string name = place(n);
+    std::string name = cellReference(n);
     name.front() = 'C';
     return name;
 }
 
-std::string squareName(int n) { return "Bit of " + place(n); }
+std::string squareName(int n) { return "Bit of " + cellReference(n); }
 
 std::string cellTeaching(Colour background)
 {

@@ -19,6 +19,9 @@ std::optional<int> cellNumberInName(std::string_view name, std::string_view pref
 // "column 3, row 3": where cell n stands, columns and rows counted from 1, as people count. n must be in
 // 1..kCellCount.
 std::string placeText(int n);
+// "cell 23, column 3, row 3": the words a screen reader names cell n by, as they stand inside a sentence.
+// The lab's boxes name a cell so, and the reader and the boxes agree.
+std::string cellReference(int n);
 // "Cell 23, column 3, row 3".
 std::string cellName(int n);
 // "Bit of cell 23, column 3, row 3".

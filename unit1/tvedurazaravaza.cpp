@@ -74,7 +74,8 @@ bool carriesFileToCopy(const QDropEvent &event)
 
 TVedurazaravaza::TVedurazaravaza(ErrorDisplay &errors, QWidget *parent)
     : Form(errors, parent),
-      m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { commitCell(n); }))
+      m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { return square(n); },
+                                        [this](int n) { commitCell(n); }))
 {
 }
 
@@ -132,8 +133,10 @@ void TVedurazaravaza::layoutApplied()
             menu->addActions(m_lab->actions());
         });
     }
-    addAction(m_lab->openAction());
-    addAction(m_lab->saveAction());
+    // Their shortcuts work wherever the focus is in the window.
+    addActions(m_lab->actions());
+    // Only a hover over the bare ground shows it: the cells and squares have their own.
+    setToolTip(HidingLab::menuHint());
     setAcceptDrops(Platform::current().reachesUserFiles());
     m_lab->startFromPageAddress();
 }

@@ -11,9 +11,9 @@ class ShapeControl;
 
 // The main window: a 10 x 10 grid of cells, each an edit holding a grey level painted in its grey, beside
 // a 10 x 10 grid of bit squares, shapes showing each level's lowest bit. Everything it shows at start-up
-// comes from its stored layout. The hiding lab lives in it: its actions in a menu on the green ground and
-// below the cells' own menus, opening and saving on the platform's shortcuts, and picture files dropped on
-// the value grid (opened) or the bit grid (hidden).
+// comes from its stored layout. The hiding lab lives in it: its actions in a menu on the green ground (with
+// a hint of it on the ground's tooltip) and below the cells' own menus, on their shortcuts wherever the
+// focus is, and picture files dropped on the value grid (opened) or the bit grid (hidden).
 class TVedurazaravaza : public Form
 {
     Q_OBJECT

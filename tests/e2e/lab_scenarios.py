@@ -111,18 +111,18 @@ def wait_for_dialog(program, what):
 
 def choose_file(program, shortcut, path, what, replace_name=False, keyboard_back=True, format_key=None):
     """Opens the file dialog with `shortcut`, types `path` into it and presses Enter, as a user does; returns
-    once the dialog has closed and, with `keyboard_back`, the main window has the keyboard again.
-    `replace_name`: the dialog offers a name, which the typed path replaces. `format_key`: the key that
-    chooses a format in the list of formats, which follows the name."""
+    once the dialog has closed (a box the program opens next may be open) and, with `keyboard_back`, the main
+    window has the keyboard again. `replace_name`: the dialog offers a name, which the typed path replaces.
+    `format_key`: the key that chooses a format in the list of formats, which follows the name."""
     session = program.session
     session.input.key(shortcut)
-    wait_for_dialog(program, what)
+    dialog = wait_for_dialog(program, what)
     if replace_name:
         session.input.key("ctrl+a")
     session.input.type_text(path)
     if format_key:
         session.input.key("Tab", format_key)
     session.input.key("Return")
-    wait_until(lambda: not program.other_windows(), f"{what} to close")
+    wait_until(lambda: dialog not in program.other_windows(), f"{what} to close")
     if keyboard_back:
         program.wait_active()

@@ -1,125 +1,35 @@
 #!/usr/bin/python3
 """The hiding lab through real input, from the start-up window: a known PGM opened with Ctrl+O and its path
 typed into Qt's file dialog, shown in all 100 cells and squares; "HELLO" hidden through the ground's menu
-and read back from the box; the picture saved with Ctrl+S as a PNG and opened again. The menus' items and
+and read back from the box between quotation marks; the picture saved with Ctrl+S as a PNG and opened again. The menus' items and
 the boxes' texts are read as a screen reader reads them, through the accessibility bus: a menu item is
 chosen by the arrow keys, as the reader names each item the keyboard reaches.
 
 Usage: test_hiding_lab.py <executable> [unittest arguments]
 """
 
-import functools
 import os
-import shutil
-import tempfile
 
-from lab_scenarios import (CELLS, choose_file, grey_png_levels, grid_colours, message_bits, pgm_bytes,
-                           picture_levels, wait_for_dialog, with_message)
-from user_scenarios import BETWEEN_GRIDS
-from xsession.accessibility import AccessibilityEvents, atspi
-from xsession import (BLACK, E2EError, MapWatcher, Program, SessionTestCase, XSession, cell_centre,
-                      cell_fill_point, grey, holds_for, main, square_centre, startup_colours, wait_until)
-
-pyatspi = None  # imported once the session's buses are known: the client finds its bus at import
+from lab_scenarios import (CELLS, choose_file, grey_png_levels, grid_colours, message_bits, picture_levels,
+                           wait_for_dialog, with_message)
+from lab_session import LabSessionTest
+from xsession import (BLACK, MapWatcher, cell_centre, cell_fill_point, grey, holds_for, main, square_centre,
+                      startup_colours, wait_until)
 
 MESSAGE = "HELLO"
-# The lab's actions as the menus name them.
+# The lab's actions as the menus name them; undo and redo, with nothing to undo yet, are greyed and the
+# keyboard passes them by.
 LAB_ACTIONS = ["Open a picture\u2026", "Hide a picture\u2026", "Hide a message\u2026", "Read the hidden message",
                "Save the picture\u2026"]
 
 
-def showing(accessible):
-    return accessible.getState().contains(pyatspi.STATE_SHOWING)
-
-
-class HidingLabTest(SessionTestCase):
+class HidingLabTest(LabSessionTest):
     """One session with the accessibility bus, as with a screen reader running."""
-
-    session_class = functools.partial(XSession, accessibility=True)
-
-    @classmethod
-    def setUpClass(cls):
-        super().setUpClass()
-        global pyatspi
-        for name in ("DISPLAY", "XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[name] = cls.session.env[name]
-        pyatspi = atspi()[0]
-        # Listening before the program starts: a program tells the bus only of the events that someone
-        # listens to, and learns of a new listener late on a busy machine.
-        cls.focus = cls.enterClassContext(
-            AccessibilityEvents("object:state-changed:focused", heard=lambda event: event.detail1))
-
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="vz-lab-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-        env = dict(self.session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        self.program = Program(self.session, self.executable, env=env)
-        self.addCleanup(self.program.stop)
-        self.wait_for_startup_picture(self.program)
-        self.application = wait_until(self._registered_application, "the program on the accessibility bus")
-
-    def _registered_application(self):
-        for application in pyatspi.Registry.getDesktop(0):
-            if application is not None and application.get_process_id() == self.program.pid:
-                return application
-        return None
-
-    def shown_beside_the_window(self, role):
-        """What the program shows beside its main window (a menu, a box) with the accessible `role`."""
-        return [found for top in self.application
-                if top is not None and top.name != self.program.MAIN_TITLE and showing(top)
-                for found in pyatspi.findAllDescendants(top, lambda child: child.getRoleName() == role)]
-
-    def open_menu_on_the_ground(self):
-        """A right click on the green ground; returns once its menu is on the screen."""
-        with MapWatcher(self.session) as maps:
-            self.program.click_client(*BETWEEN_GRIDS, button=3)
-            wait_until(lambda: [window for kind, window, override in maps.changes() if kind == "map" and override],
-                       "the lab's menu to open")
-
-    def walk_menu(self, wanted=None):
-        """Goes down the open menu with the arrow key, item by item, until the reader names `wanted` or the
-        keyboard comes back to the first item; returns the names heard, in order."""
-        heard = []
-        while True:
-            before = len(self.focus.names())
-            self.session.input.key("Down")
-            name = wait_until(lambda: self.focus.names()[before:], "the reader to name a menu item")[-1]
-            if heard and name == heard[0]:
-                return heard
-            heard.append(name)
-            if name == wanted:
-                return heard
-
-    def choose_from_menu(self, name):
-        """Opens the ground's menu and chooses `name`, as a user who hears the items does."""
-        self.open_menu_on_the_ground()
-        heard = self.walk_menu(name)
-        if heard[-1] != name:
-            raise E2EError(f"the menu has no item {name!r}: it holds {heard}")
-        self.session.input.key("Return")
-
-    def box_text(self):
-        """The text of the box that opened over the window, read once it has the keyboard."""
-        wait_for_dialog(self.program, "the lab's box")
-        labels = wait_until(lambda: [label.name for label in self.shown_beside_the_window("label") if label.name],
-                            "the box's text to be readable")
-        return "\n".join(labels)
-
-    def screen_levels(self):
-        """Each cell's level as the screen shows it, from one screenshot: the grey below its text."""
-        seen = self.program.client_pixels([cell_fill_point(n) for n in CELLS])
-        return {n: seen[cell_fill_point(n)][0] for n in CELLS}
 
     def test_open_hide_read_save_and_open_again(self):
         session, program = self.session, self.program
         picture = picture_levels()
-        path = os.path.join(self.folder, "picture.pgm")
-        with open(path, "wb") as out:
-            out.write(pgm_bytes(picture))
-
-        choose_file(program, "ctrl+o", path, "the file dialog to open a picture")
-        program.wait_for_pixels(grid_colours(picture), "the 100 cells and squares of picture.pgm")
+        self.open_picture(picture)
 
         self.choose_from_menu("Hide a message\u2026")
         wait_for_dialog(program, "the box asking for the message")
@@ -133,10 +43,8 @@ class HidingLabTest(SessionTestCase):
         self.assertEqual([shown[n] % 2 for n in CELLS[:len(message_bits(MESSAGE))]], message_bits(MESSAGE))
 
         self.choose_from_menu("Read the hidden message")
-        self.assertEqual(self.box_text().splitlines()[-1], MESSAGE)
-        session.input.key("Return")
-        wait_until(lambda: not program.other_windows(), "the box to close")
-        program.wait_active()
+        # The message stands between quotation marks, which show its edges.
+        self.assertEqual(self.answer_box().splitlines()[-1], f"\u201c{MESSAGE}\u201d")
 
         saved = os.path.join(self.folder, "saved.png")
         choose_file(program, "ctrl+s", saved, "the file dialog to save the picture", replace_name=True)

@@ -1,5 +1,6 @@
 #include "celllevels.h"
 
+#include "commitrule.h"
 #include "unitpictures.h"
 #include "unitrows.h"
 
@@ -13,97 +14,183 @@
 // The file's own names: the unit tests build as one unit.
 namespace celllevels_tests {
 
-using vz::LevelGrid;
+using vz::CellShown;
+using vz::Colour;
 
-std::vector<std::string> startupTexts()
+Colour grey(int level) { return Colour::grey(static_cast<std::uint8_t>(level)); }
+
+// A cell as a commit of `text` left it: its text, its grey and its square.
+CellShown committed(int level) { return {std::to_string(level), grey(level), level % 2 ? vz::kBlack : vz::kWhite}; }
+
+std::vector<CellShown> startupCells()
 {
-    std::vector<std::string> texts;
+    std::vector<CellShown> cells;
     for (int n = 1; n <= vz::design::kCells; ++n)
-        texts.push_back(std::to_string(vz::design::startupLevel(n)));
-    return texts;
+        cells.push_back(committed(vz::design::startupLevel(n)));
+    return cells;
 }
 
-TEST(LevelsFromTexts, ReadTheStartUpPicture)
+TEST(ShownLevels, ReadTheStartUpPicture)
 {
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(startupTexts());
-    ASSERT_TRUE(levels) << levels.error().reason;
-    EXPECT_EQ(*levels, vz::test::startupPicture());
+    const auto shown = vz::shownLevels(startupCells());
+    ASSERT_TRUE(shown) << shown.error().reason;
+    EXPECT_EQ(shown->levels, vz::test::startupPicture());
+    EXPECT_TRUE(shown->uncommitted.empty());
 }
 
-// Every text a commit paints grey is a level: the parse is the commit's, prefixes and blanks included.
-TEST(LevelsFromTexts, ReadEveryFormACommitAccepts)
-{
-    std::vector<std::string> texts = startupTexts();
-    texts[0] = "$FF";
-    texts[1] = " 7";
-    texts[2] = "-0";
-    texts[3] = "%101";
-    texts[4] = "&17";
-    texts[5] = "0x10";
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
-    ASSERT_TRUE(levels) << levels.error().reason;
-    EXPECT_EQ(levels->at(1), 255);
-    EXPECT_EQ(levels->at(2), 7);
-    EXPECT_EQ(levels->at(3), 0);
-    EXPECT_EQ(levels->at(4), 5);
-    EXPECT_EQ(levels->at(5), 15);
-    EXPECT_EQ(levels->at(6), 16);
-}
-
-struct BadCellRow
+// What one cell shows, and what the lab takes of it: its level from its colour, whatever its text says.
+struct CellRow
 {
     const char* name;
-    int cell;
-    std::string text;
-    std::string reason;
+    CellShown cell;
+    int level;        // -1: the cell shows none and refuses
+    bool uncommitted;
+    std::string reason;  // of a refusal
 };
 
-void PrintTo(const BadCellRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const CellRow& row, std::ostream* os) { *os << row.name; }
 
-std::vector<BadCellRow> badCellRows()
+std::vector<CellRow> cellRows()
 {
+    const std::string outside = "Cell 23, column 3, row 3 is red: the number committed there lies outside the "
+                                "levels 0 to 255.";
     return {
-        {"Word", 23, "abc", "Edit23 (column 3, row 3) holds \"abc\", which is not a number."},
-        {"Empty", 1, "", "Edit1 (column 1, row 1) holds \"\", which is not a number."},
-        {"TrailingBlank", 100, "7 ", "Edit100 (column 10, row 10) holds \"7 \", which is not a number."},
-        {"AboveTheLevels", 69, "256", "Edit69 (column 7, row 9) holds \"256\", a number outside the levels 0 to 255."},
-        {"BelowTheLevels", 10, "-1", "Edit10 (column 1, row 10) holds \"-1\", a number outside the levels 0 to 255."},
-        {"LongTextIsCut", 11, "1234567890\xC3\xA9" "234567890123",
-         "Edit11 (column 2, row 1) holds \"1234567890\xC3\xA9" "234567890\xE2\x80\xA6\", which is not a number."},
+        {"CommittedHex", {"$FF", vz::kWhite, vz::kBlack}, 255, false, ""},
+        {"CommittedWithBlankAndSign", {" +7", grey(7), vz::kBlack}, 7, false, ""},
+        {"TypedNumberNotCommitted", {"99", grey(80), vz::kWhite}, 80, true, ""},
+        {"TypedWordNotCommitted", {"abc", grey(80), vz::kWhite}, 80, true, ""},
+        {"EmptyText", {"", grey(0), vz::kWhite}, 0, true, ""},
+        {"SameLevelTypedAnotherWay", {"0x50", grey(80), vz::kWhite}, 80, false, ""},
+        {"RedCommitted", {"300", vz::kRed, vz::kBlack}, -1, false, outside},
+        {"RedWithATypedLevel", {"5", vz::kRed, vz::kBlack}, -1, true, outside},
+        {"NoGrey", {"1", Colour::fromRgb(1, 2, 3), vz::kBlack}, -1, true,
+         "Cell 23, column 3, row 3 shows no grey level."},
     };
 }
 
-class BadCell : public testing::TestWithParam<BadCellRow>
+class ShownCell : public testing::TestWithParam<CellRow>
 {};
 
-TEST_P(BadCell, IsNamedWithItsPlace)
+TEST_P(ShownCell, GivesTheLevelItsColourShows)
 {
-    const BadCellRow& row = GetParam();
-    std::vector<std::string> texts = startupTexts();
-    texts[std::size_t(row.cell - 1)] = row.text;
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
-    ASSERT_FALSE(levels);
-    EXPECT_EQ(levels.error(), (vz::CellRefusal{row.cell, row.reason}));
+    const CellRow& row = GetParam();
+    std::vector<CellShown> cells = startupCells();
+    cells[22] = row.cell;
+    const auto shown = vz::shownLevels(cells);
+    EXPECT_EQ(vz::holdsCommittedText(row.cell), !row.uncommitted);
+    if (row.level < 0) {
+        ASSERT_FALSE(shown);
+        EXPECT_EQ(shown.error(), (vz::CellRefusal{23, row.reason}));
+        return;
+    }
+    ASSERT_TRUE(shown) << shown.error().reason;
+    EXPECT_EQ(shown->levels.at(23), row.level);
+    EXPECT_EQ(shown->uncommitted, row.uncommitted ? std::vector<int>{23} : std::vector<int>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelsFromTexts, BadCell, testing::ValuesIn(badCellRows()), vz::test::rowName<BadCellRow>);
+INSTANTIATE_TEST_SUITE_P(ShownLevels, ShownCell, testing::ValuesIn(cellRows()), vz::test::rowName<CellRow>);
 
-// The first bad cell in cell order is named: down each column, not along each row.
-TEST(LevelsFromTexts, NameTheFirstBadCellInCellOrder)
+// Every cell with typed text is listed, in cell order: down each column, not along each row; the first red
+// cell in that order is named.
+TEST(ShownLevels, GoInCellOrder)
 {
-    std::vector<std::string> texts = startupTexts();
-    texts[20] = "x"; // cell 21: column 3, row 1
-    texts[11] = "y"; // cell 12: column 2, row 2, which comes first
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
-    ASSERT_FALSE(levels);
-    EXPECT_EQ(levels.error().cell, 12);
+    std::vector<CellShown> cells = startupCells();
+    cells[20].text = "x"; // cell 21: column 3, row 1
+    cells[11].text = "9"; // cell 12: column 2, row 2, which comes first
+    const auto shown = vz::shownLevels(cells);
+    ASSERT_TRUE(shown) << shown.error().reason;
+    EXPECT_EQ(shown->uncommitted, (std::vector<int>{12, 21}));
+
+    cells[20].background = vz::kRed;
+    cells[11].background = vz::kRed;
+    const auto refused = vz::shownLevels(cells);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().cell, 12);
 }
 
-TEST(LevelsFromTexts, NeedExactlyOneTextPerCell)
+TEST(ShownLevels, NeedExactlyOneCellPerPlace)
 {
-    std::vector<std::string> texts = startupTexts();
-    texts.pop_back();
-    EXPECT_THROW(vz::levelsFromTexts(texts), std::invalid_argument);
+    std::vector<CellShown> cells = startupCells();
+    cells.pop_back();
+    EXPECT_THROW(vz::shownLevels(cells), std::invalid_argument);
+}
+
+// The note names the cells as the screen reader names them.
+struct NoteRow
+{
+    const char* name;
+    std::vector<int> cells;
+    std::string note;
+};
+
+void PrintTo(const NoteRow& row, std::ostream* os) { *os << row.name; }
+
+class NotTakenNote : public testing::TestWithParam<NoteRow>
+{};
+
+TEST_P(NotTakenNote, NamesEveryCell) { EXPECT_EQ(vz::notTakenNote(GetParam().cells), GetParam().note); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, NotTakenNote,
+    testing::Values(
+        NoteRow{"None", {}, ""},
+        NoteRow{"One", {15},
+                "Cell 15, column 2, row 5 holds typed text not yet committed; it was not taken: the lab used the "
+                "level the cell shows."},
+        NoteRow{"Two", {1, 100},
+                "Cell 1, column 1, row 1 and cell 100, column 10, row 10 hold typed text not yet committed; it was "
+                "not taken: the lab used the levels the cells show."},
+        NoteRow{"Three", {5, 6, 7},
+                "Cell 5, column 1, row 5; cell 6, column 1, row 6; and cell 7, column 1, row 7 hold typed text not "
+                "yet committed; it was not taken: the lab used the levels the cells show."}),
+    vz::test::rowName<NoteRow>);
+
+// The commits that bring a cell to what it showed: run through the commit rule on a cell that shows
+// something else, they leave exactly the colours wanted, none of them fails, and the last one committed is
+// the text itself wherever the cell held what it showed.
+struct WantedRow
+{
+    const char* name;
+    CellShown wanted;
+    std::vector<std::string> commits;
+};
+
+void PrintTo(const WantedRow& row, std::ostream* os) { *os << row.name; }
+
+class CommitsToShow : public testing::TestWithParam<WantedRow>
+{};
+
+TEST_P(CommitsToShow, LeaveTheWantedColours)
+{
+    const WantedRow& row = GetParam();
+    const std::vector<std::string> commits = vz::commitsToShow(row.wanted);
+    EXPECT_EQ(commits, row.commits);
+    for (const CellShown& start : {committed(128), committed(3), CellShown{"999", vz::kRed, vz::kWhite}}) {
+        CellShown cell = start;
+        for (const std::string& text : commits) {
+            const vz::CommitOutcome painted = vz::commitOutcome(text);  // throws for a text no commit takes
+            cell.background = painted.cell;
+            if (painted.square)
+                cell.square = *painted.square;
+        }
+        EXPECT_EQ(cell.background, row.wanted.background);
+        EXPECT_EQ(cell.square, row.wanted.square);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, CommitsToShow,
+    testing::Values(WantedRow{"Level", committed(77), {"77"}},
+                    WantedRow{"LevelAsTyped", {"$FF", vz::kWhite, vz::kBlack}, {"$FF"}},
+                    WantedRow{"LevelWithTypedText", {"abc", grey(80), vz::kWhite}, {"80"}},
+                    WantedRow{"RedOverAnOddLevel", {"300", vz::kRed, vz::kBlack}, {"1", "300"}},
+                    WantedRow{"RedOverAnEvenLevel", {"-1", vz::kRed, vz::kWhite}, {"0", "-1"}},
+                    WantedRow{"RedWithTypedText", {"12a", vz::kRed, vz::kBlack}, {"1", "256"}}),
+    vz::test::rowName<WantedRow>);
+
+TEST(CommitsToShow, RefuseAColourNoCommitPaints)
+{
+    EXPECT_THROW(vz::commitsToShow({"1", Colour::fromRgb(1, 2, 3), vz::kBlack}), std::invalid_argument);
 }
 
 } // namespace celllevels_tests

@@ -133,7 +133,11 @@ TEST(CommitLevels, EveryLevelAgreesWithTheHexGreyAndItsParity)
         EXPECT_EQ(outcome.cell.packed(), std::uint32_t(parseInt(greyText)));
         ASSERT_TRUE(outcome.square.has_value());
         EXPECT_EQ(*outcome.square, level % 2 == 1 ? kBlack : kWhite);
+        // And the grey reads back as its level, as the hiding lab reads the cells.
+        EXPECT_EQ(greyLevel(outcome.cell), std::optional<std::uint8_t>(std::uint8_t(level)));
     }
+    EXPECT_FALSE(greyLevel(kRed).has_value());
+    EXPECT_FALSE(greyLevel(Colour::fromRgb(77, 77, 78)).has_value());
     EXPECT_EQ(commitOutcomeForValue(kMinLevel - 1), (CommitOutcome{kRed, kSquareUntouched}));
     EXPECT_EQ(commitOutcomeForValue(kMaxLevel + 1), (CommitOutcome{kRed, kSquareUntouched}));
 }

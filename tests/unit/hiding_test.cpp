@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <ostream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The file's own names: the unit tests build as one unit.
@@ -98,6 +100,7 @@ TEST_P(MessageRoundTrip, ReadsBackWhatWasHidden)
     const int firstUntouched = 8 * int(row.message.size() + 1) + 1;
     for (const LevelGrid& picture : {startupPicture(), vz::test::uniformPicture(0), vz::test::uniformPicture(255),
                                      vz::test::randomPicture(seed)}) {
+        EXPECT_FALSE(vz::messageRefusal(row.message).has_value());
         const vz::Result<LevelGrid> hidden = vz::hideMessage(picture, row.message);
         ASSERT_TRUE(hidden) << hidden.error().reason;
         EXPECT_EQ(vz::readMessage(*hidden), (vz::HiddenMessage{row.read, true})) << vz::test::repeatNote(seed);
@@ -172,11 +175,13 @@ std::vector<RefusalRow> refusalRows()
 class MessageRefusal : public testing::TestWithParam<RefusalRow>
 {};
 
+// The message dialog refuses as it is typed what hiding would refuse, for the same reason.
 TEST_P(MessageRefusal, GivesTheReason)
 {
     const vz::Result<LevelGrid> hidden = vz::hideMessage(startupPicture(), GetParam().message);
     ASSERT_FALSE(hidden);
     EXPECT_EQ(hidden.error().reason, GetParam().reason);
+    EXPECT_EQ(vz::messageRefusal(GetParam().message), vz::Refusal{GetParam().reason});
 }
 
 INSTANTIATE_TEST_SUITE_P(HideMessage, MessageRefusal, testing::ValuesIn(refusalRows()), vz::test::rowName<RefusalRow>);
@@ -242,6 +247,39 @@ TEST(HideForm, PutsTheFormIntoTheLowestBitsMovingEachLevelByOneAtMost)
         black.set(n, true);
     EXPECT_EQ(vz::hideForm(vz::test::uniformPicture(0), black), vz::test::uniformPicture(1));
 }
+
+// --- how much a picture changed --------------------------------------------------------------------------
+
+struct ChangesRow
+{
+    const char* name;
+    std::vector<std::pair<int, int>> moved;  // cell, by how much its level moves from 100
+    vz::LevelChanges changes;
+};
+
+void PrintTo(const ChangesRow& row, std::ostream* os) { *os << row.name; }
+
+class LevelChanges : public testing::TestWithParam<ChangesRow>
+{};
+
+TEST_P(LevelChanges, CountLevelsTheLargestMoveAndLowestBits)
+{
+    const LevelGrid before = vz::test::uniformPicture(100);
+    LevelGrid after = before;
+    for (const auto& [cell, by] : GetParam().moved)
+        after.set(cell, static_cast<std::uint8_t>(100 + by));
+    EXPECT_EQ(vz::levelChanges(before, after), GetParam().changes);
+    EXPECT_EQ(vz::levelChanges(after, before), GetParam().changes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, LevelChanges,
+    testing::Values(ChangesRow{"Same", {}, {0, 0, 0}},
+                    ChangesRow{"OneUpByOne", {{1, 1}}, {1, 1, 1}},
+                    // An even move keeps the lowest bit: the level changed, its square did not.
+                    ChangesRow{"EvenMovesKeepTheBit", {{1, 2}, {50, -4}}, {2, 4, 0}},
+                    ChangesRow{"MixedMoves", {{1, -3}, {2, 2}, {100, 155}}, {3, 155, 2}}),
+    vz::test::rowName<ChangesRow>);
 
 TEST(DarkForm, LevelsBelow128AreDark)
 {

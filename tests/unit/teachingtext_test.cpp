@@ -51,6 +51,8 @@ TEST_P(PlaceNames, CountColumnsAndRowsFromOne)
     const NameRow &row = GetParam();
     EXPECT_EQ(vz::cellName(row.cell), row.cellName);
     EXPECT_EQ(vz::squareName(row.cell), row.squareName);
+    // The lab's boxes name the cell in the same words, inside a sentence.
+    EXPECT_EQ("C" + vz::cellReference(row.cell).substr(1), row.cellName);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -70,6 +72,7 @@ class NoSuchCell : public testing::TestWithParam<int>
 TEST_P(NoSuchCell, HasNoName)
 {
     EXPECT_THROW(vz::cellName(GetParam()), std::invalid_argument);
+    EXPECT_THROW(vz::cellReference(GetParam()), std::invalid_argument);
     EXPECT_THROW(vz::squareName(GetParam()), std::invalid_argument);
 }
 

@@ -37,6 +37,7 @@ private slots:
     void keyReleasedOnlyWhenItsPressCameHere();
     void enterNeitherTypesNorMovesTheFocus();
     void focusLeavingTellsWhyAndWhere();
+    void enteredEditKeepsItsSelectionThroughABriefActivation();
     void shapeEmitsPressedForEveryButton();
 
 private:
@@ -135,6 +136,40 @@ void ControlsTest::focusLeavingTellsWhyAndWhere()
     QCOMPARE(leaving.last().first().value<Qt::FocusReason>(), Qt::ActiveWindowFocusReason);
     QVERIFY(m_edit->isEntered());
     QCOMPARE(m_edit->selectedText(), m_edit->text());
+}
+
+// The window is activated and at once left for another window (a box that opens as another closes): the
+// entered edit's selection is there when the window comes back.
+void ControlsTest::enteredEditKeepsItsSelectionThroughABriefActivation()
+{
+    m_edit->setText(QStringLiteral("123"));
+    m_edit->selectAll();
+    QWidget box;
+    box.resize(50, 50);
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box, windowDeadlineMs()));
+    QVERIFY(m_edit->isEntered());
+
+    m_window->activateWindow();
+    box.activateWindow();
+    drainEvents();
+    QVERIFY(box.isActiveWindow());
+    QCOMPARE(m_edit->selectedText(), QStringLiteral("123"));
+
+    box.hide();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), windowDeadlineMs()));
+    QCOMPARE(m_edit->selectedText(), QStringLiteral("123"));
+    // An edit that is not entered loses a stale selection as before.
+    m_other->setText(QStringLiteral("45"));
+    m_other->selectAll();
+    box.show();
+    box.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&box, windowDeadlineMs()));
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get(), windowDeadlineMs()));
+    QTRY_COMPARE(m_other->selectedText(), QString());
 }
 
 void ControlsTest::shapeEmitsPressedForEveryButton()

@@ -7,6 +7,7 @@
 #include "errorbox.h"
 #include "hiding.h"
 #include "hidinglab.h"
+#include "messagedialog.h"
 #include "picturefiles.h"
 #include "windowdesign.h"
 
@@ -14,24 +15,29 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
-#include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMetaEnum>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -187,14 +193,28 @@ bool chooseInFileDialog(const QString &path)
     return true;
 }
 
-bool typeIntoInputDialog(const QString &text)
+// Types `text` into `widget` key by key, as a keyboard of the text's language does.
+void typeKeys(QWidget *widget, const QString &text)
 {
-    QInputDialog *dialog = openedDialog<QInputDialog>();
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Types `text` into the message dialog that opened, key by key, and presses Enter, as a user does. Returns
+// the dialog, which is gone once the message is hidden; nullptr when none opened.
+QPointer<MessageDialog> typeIntoMessageDialog(const QString &text)
+{
+    const QPointer<MessageDialog> dialog = openedDialog<MessageDialog>();
     if (!dialog)
-        return false;
-    dialog->setTextValue(text);
-    dialog->accept();
-    return true;
+        return nullptr;
+    typeKeys(dialog->field(), text);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    drainEvents();
+    return dialog;
 }
 
 // The lab's box that opened: its title and text, read before OK closes it. Empty title when none opened,
@@ -250,17 +270,26 @@ std::unique_ptr<QMimeData> fileData(const QString &path)
     return data;
 }
 
+// The text a menu shows for an action: its mnemonic's mark taken out, and the shortcut Qt's own edit actions
+// carry after a tab left off.
+QString shownText(const QAction *action)
+{
+    return action->isSeparator() ? QStringLiteral("-") : action->text().section(QLatin1Char('\t'), 0, 0).remove('&');
+}
+
 QStringList texts(const QList<QAction *> &actions)
 {
     QStringList list;
     for (const QAction *action : actions)
-        list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        list << shownText(action);
     return list;
 }
 
+// As the menus show them while nothing has been done yet.
 const QStringList kLabActions{QStringLiteral("Open a picture\u2026"), QStringLiteral("Hide a picture\u2026"),
                               QStringLiteral("Hide a message\u2026"), QStringLiteral("Read the hidden message"),
-                              QStringLiteral("Save the picture\u2026")};
+                              QStringLiteral("Save the picture\u2026"), QStringLiteral("-"),
+                              QStringLiteral("Undo in the lab"), QStringLiteral("Redo in the lab")};
 
 } // namespace
 
@@ -275,18 +304,34 @@ private slots:
     void openWritesEveryCellThroughTheCommitRule();
     void hiddenMessageReadsBackWithEveryLevelWithinOne();
     void hiddenPictureShowsInTheSquaresOnly();
-    void saveWritesTheLevelsTheTextsHold_data();
-    void saveWritesTheLevelsTheTextsHold();
+    void saveWritesTheLevelsTheGridsShow_data();
+    void saveWritesTheLevelsTheGridsShow();
     void refusalChangesNothing_data();
     void refusalChangesNothing();
     void dropsOnTheTwoGrids();
     void groundAndCellMenusHoldTheActions();
     void rightPressOnASquareOpensNoMenu();
 
+    void keyboardReachesEveryAction_data();
+    void keyboardReachesEveryAction();
+    void shortcutsLeaveTheCellsEditKeys();
+    void actionsTakeTheCommittedLevels_data();
+    void actionsTakeTheCommittedLevels();
+    void onlyChangedCellsAreRewritten();
+    void undoAndRedoPutEveryCellBack();
+    void undoKeepsWhatTheUserChangedSince();
+    void messageDialogRefusesAsTyped_data();
+    void messageDialogRefusesAsTyped();
+    void refusedMessageKeepsTheDialogAndItsText();
+    void savingAsJpegTellsWhatTheFileChanged();
+    void readSaysWhenTheBitsHoldNoMessage();
+
 private:
     QString written(const QString &name, const QByteArray &bytes) const;
     QString picturePath() const { return written(QStringLiteral("picture.pgm"), encoded(pictureImage(), "pgm")); }
     HidingLab &lab() const { return m_open->window()->lab(); }
+    // Hides `message` through its dialog, typed key by key, with the focus in the cell that has it.
+    void hideThroughDialog(const QString &message) const;
 
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -314,6 +359,13 @@ QString LabTest::written(const QString &name, const QByteArray &bytes) const
     return file.fileName();
 }
 
+void LabTest::hideThroughDialog(const QString &message) const
+{
+    QTest::keySequence(m_open->window(), lab().hideMessageAction()->shortcut());
+    const QPointer<MessageDialog> dialog = typeIntoMessageDialog(message);
+    QVERIFY(dialog.isNull() && !QApplication::activeModalWidget());
+}
+
 void LabTest::openWritesEveryCellThroughTheCommitRule()
 {
     BoxAnswerer errorBoxes;
@@ -336,11 +388,11 @@ void LabTest::openWritesEveryCellThroughTheCommitRule()
 void LabTest::hiddenMessageReadsBackWithEveryLevelWithinOne()
 {
     const vz::LevelGrid before = startupLevels();
-    lab().actions().at(2)->trigger();
-    QVERIFY(typeIntoInputDialog(QStringLiteral("HELLO")));
+    hideThroughDialog(QStringLiteral(" HELLO "));
 
-    // "HELLO" and its zero byte take cells 1 to 48; H = 01001000 from Edit1 down.
-    const QString bits = QStringLiteral("01001000 01000101 01001100 01001100 01001111 00000000").remove(' ');
+    // " HELLO " and its zero byte take cells 1 to 64; the space = 00100000 goes into Edit1 down.
+    const QString bits =
+        QStringLiteral("00100000 01001000 01000101 01001100 01001100 01001111 00100000 00000000").remove(' ');
     for (int n = 1; n <= kCells; ++n) {
         const int level = m_open->cell(n)->text().toInt();
         QVERIFY2(std::abs(level - before.at(n)) <= 1, qPrintable(QStringLiteral("Edit%1 moved by more than one").arg(n)));
@@ -349,17 +401,18 @@ void LabTest::hiddenMessageReadsBackWithEveryLevelWithinOne()
         QCOMPARE(m_open->square(n)->brushColour(), black ? vz::kBlack : vz::kWhite);
     }
 
-    lab().actions().at(3)->trigger();
+    lab().readAction()->trigger();
     const LabBox box = answerLabBox();
     QCOMPARE(box.title, QStringLiteral("Read the hidden message"));
     QCOMPARE(box.icon, QMessageBox::Information);
-    QVERIFY2(box.text.endsWith(QStringLiteral("\n\nHELLO")), qPrintable(box.text));
+    // The message's edges show: its spaces stand inside the quotation marks.
+    QVERIFY2(box.text.endsWith(QStringLiteral("\n\n\u201C HELLO \u201D")), qPrintable(box.text));
 }
 
 void LabTest::hiddenPictureShowsInTheSquaresOnly()
 {
     lab().openPictureAt(picturePath());
-    lab().actions().at(1)->trigger();
+    lab().hidePictureAction()->trigger();
     QVERIFY(chooseInFileDialog(written(QStringLiteral("cross.png"), encoded(crossImage(), "png"))));
 
     for (int row = 0; row < 10; ++row) {
@@ -372,7 +425,7 @@ void LabTest::hiddenPictureShowsInTheSquaresOnly()
     }
 }
 
-void LabTest::saveWritesTheLevelsTheTextsHold_data()
+void LabTest::saveWritesTheLevelsTheGridsShow_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("format");  // chosen in the dialog's list, where not empty
@@ -385,13 +438,13 @@ void LabTest::saveWritesTheLevelsTheTextsHold_data()
     QTest::newRow("another format's ending kept") << "picture.bmp" << "PNG picture (*.png)" << "picture.bmp";
 }
 
-void LabTest::saveWritesTheLevelsTheTextsHold()
+void LabTest::saveWritesTheLevelsTheGridsShow()
 {
     QFETCH(QString, typed);
     QFETCH(QString, format);
     QFETCH(QString, saved);
-    // A hexadecimal text read as a commit reads it, and a text typed into the focused cell but not yet
-    // committed: the picture is what the texts hold.
+    // A hexadecimal text read as its commit painted it, and a text typed into the focused cell but not yet
+    // committed, which is not taken: the picture is what the grids show.
     EditControl *hex = m_open->cell(5);
     typeInto(hex, QStringLiteral("$FF"));
     pressAndReleaseEnter(hex);
@@ -399,7 +452,6 @@ void LabTest::saveWritesTheLevelsTheTextsHold()
     typeInto(focused, QStringLiteral(" 7"));
     vz::LevelGrid expected = startupLevels();
     expected.set(5, 255);
-    expected.set(6, 7);
     const GridState before = gridState(*m_open);
 
     QTest::keyClick(focused, Qt::Key_S, Qt::ControlModifier);
@@ -418,8 +470,13 @@ void LabTest::saveWritesTheLevelsTheTextsHold()
     }
     dialog->selectFile(m_folder->filePath(typed));
     static_cast<QDialog *>(dialog)->accept();
-    drainEvents();
 
+    // The box tells which cell's text was not taken, in the words of the screen reader; a file that keeps
+    // every level has nothing more to say.
+    const LabBox box = answerLabBox();
+    QCOMPARE(box.title, QStringLiteral("Save the picture"));
+    QCOMPARE(box.text, QStringLiteral("Cell 6, column 1, row 6 holds typed text not yet committed; it was not "
+                                      "taken: the lab used the level the cell shows."));
     const vz::Result<vz::LevelGrid> reopened = vz::openPictureFile(m_folder->filePath(saved));
     QVERIFY2(reopened.hasValue(), reopened.hasValue() ? "" : reopened.error().reason.c_str());
     QVERIFY(reopened.value() == expected);
@@ -429,10 +486,10 @@ void LabTest::saveWritesTheLevelsTheTextsHold()
 
 void LabTest::refusalChangesNothing_data()
 {
-    QTest::addColumn<QString>("action");  // open, hide, drop, message, read, save
-    QTest::addColumn<QString>("input");   // the file's name, the message or the name saved to
+    QTest::addColumn<QString>("action");  // open, hide, drop, message, save
+    QTest::addColumn<QString>("input");   // the file's name or the name saved to
     QTest::addColumn<QByteArray>("file");  // what the file holds, when there is one to open
-    QTest::addColumn<QString>("cell7");   // typed into Edit7, which keeps the focus; "committed: " commits it
+    QTest::addColumn<QString>("cell7");   // committed into Edit7, which keeps the focus
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("said");  // parts of the box's text
     const QByteArray png = encoded(pictureImage(), "png");
@@ -442,6 +499,8 @@ void LabTest::refusalChangesNothing_data()
     const QString message = QStringLiteral("Hide a message");
     const QString save = QStringLiteral("Save the picture");
     const QString read = QStringLiteral("Read the hidden message");
+    // A red cell shows no level, named as the screen reader names it.
+    const QString red = QStringLiteral("Cell 7, column 1, row 7 is red");
     QTest::newRow("not a picture") << "open" << "letter.png" << letter << "" << open
                                    << QStringList{"\"letter.png\" cannot be opened.", "not a picture"};
     QTest::newRow("a PNG cut in half") << "open" << "half.png" << png.left(png.size() / 2) << "" << open
@@ -455,20 +514,14 @@ void LabTest::refusalChangesNothing_data()
     QTest::newRow("hidden, not a picture") << "hide" << "letter.bmp" << letter << "" << hide
                                            << QStringList{"\"letter.bmp\" cannot be hidden", "not a picture"};
     QTest::newRow("a picture hidden in a red cell")
-        << "hide" << "picture.png" << png << "committed: 300" << hide
-        << QStringList{"No picture can be hidden in the cells.", "Edit7 (column 1, row 7)", "outside"};
-    QTest::newRow("a message of 13 characters") << "message" << "HELLO, WORLD!" << QByteArray() << "" << message
-                                                << QStringList{"The message cannot be hidden.", "13 characters"};
-    QTest::newRow("a message with \u00E9") << "message" << "caf\u00E9" << QByteArray() << "" << message
-                                           << QStringList{"Character 4", "not ASCII"};
-    QTest::newRow("a message, a red cell") << "message" << "HELLO" << QByteArray() << "committed: 300" << message
-                                           << QStringList{"No message can be hidden", "Edit7"};
-    QTest::newRow("read, a cell that holds no number") << "read" << "" << QByteArray() << "abc" << read
-                                                       << QStringList{"cannot be read", "Edit7", "\"abc\""};
-    QTest::newRow("save, a red cell") << "save" << "picture.png" << QByteArray() << "committed: 300" << save
-                                      << QStringList{"The picture cannot be saved.", "Edit7", "outside"};
-    QTest::newRow("save, a text that is no number") << "save" << "picture.png" << QByteArray() << "12a" << save
-                                                    << QStringList{"Edit7", "\"12a\", which is not a number"};
+        << "hide" << "picture.png" << png << "300" << hide
+        << QStringList{"No picture can be hidden in the cells.", red, "outside"};
+    QTest::newRow("a message, a red cell") << "message" << "" << QByteArray() << "300" << message
+                                           << QStringList{"No message can be hidden", red};
+    QTest::newRow("read, a red cell") << "read" << "" << QByteArray() << "-1" << read
+                                      << QStringList{"cannot be read", red};
+    QTest::newRow("save, a red cell") << "save" << "picture.png" << QByteArray() << "300" << save
+                                      << QStringList{"The picture cannot be saved.", red, "outside"};
     QTest::newRow("save as .txt") << "save" << "notes.txt" << QByteArray() << "" << save
                                   << QStringList{"\"notes.txt\"", "\".txt\""};
     QTest::newRow("save into a folder that is not there")
@@ -486,10 +539,8 @@ void LabTest::refusalChangesNothing()
     QFETCH(QStringList, said);
     BoxAnswerer errorBoxes;
     EditControl *cell = m_open->cell(7);
-    const QString committed = QStringLiteral("committed: ");
-    typeInto(cell, cell7.startsWith(committed) ? cell7.mid(committed.size()) : cell7.isEmpty() ? cell->text() : cell7);
-    if (cell7.startsWith(committed))
-        pressAndReleaseEnter(cell);
+    typeInto(cell, cell7.isEmpty() ? cell->text() : cell7);
+    pressAndReleaseEnter(cell);
     const QString path = m_folder->filePath(input);
     if (action == QLatin1String("open") || action == QLatin1String("hide") || action == QLatin1String("drop"))
         written(input, file);
@@ -501,15 +552,13 @@ void LabTest::refusalChangesNothing()
     } else if (action == QLatin1String("drop")) {
         QVERIFY(dropOn(m_open->cell(50), fileData(path)));
     } else if (action == QLatin1String("hide")) {
-        lab().actions().at(1)->trigger();
+        lab().hidePictureAction()->trigger();
         if (cell7.isEmpty())
             QVERIFY(chooseInFileDialog(path));
     } else if (action == QLatin1String("message")) {
-        lab().actions().at(2)->trigger();
-        if (cell7.isEmpty())
-            QVERIFY(typeIntoInputDialog(input));
+        lab().hideMessageAction()->trigger();
     } else if (action == QLatin1String("read")) {
-        lab().actions().at(3)->trigger();
+        lab().readAction()->trigger();
     } else if (action == QLatin1String("save")) {
         lab().saveAction()->trigger();
         if (cell7.isEmpty())
@@ -525,6 +574,7 @@ void LabTest::refusalChangesNothing()
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
     QCOMPARE(errorBoxes.count(), 0);
     QVERIFY(m_open->window()->isVisible());
+    QCOMPARE(lab().undoAction()->isEnabled(), false);  // nothing happened that could be undone
     if (action == QLatin1String("save"))
         QVERIFY(!QFile::exists(path));
     // The program goes on: the focused cell still commits.
@@ -556,6 +606,8 @@ void LabTest::dropsOnTheTwoGrids()
             cross.set(row, column, inCross(row, column));
     wrong = differenceFrom(*m_open, vz::hideForm(pictureLevels(), cross));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    // Each drop is a step that can be undone.
+    QCOMPARE(shownText(lab().undoAction()), QStringLiteral("Undo Hide a picture"));
 
     // A text dragged into a cell goes into its text, as in any line edit.
     auto text = std::make_unique<QMimeData>();
@@ -584,12 +636,18 @@ void LabTest::groundAndCellMenusHoldTheActions()
     QVERIFY(menu);
     QCOMPARE(texts(menu->actions()), kLabActions);
     QCOMPARE(texts(menu->actions()), texts(lab().actions()));
-    // Each item says its action's name to a screen reader.
+    // Each item says its action's name to a screen reader, and the menu lists the shortcuts.
     QAccessibleInterface *items = QAccessible::queryAccessibleInterface(menu);
     QVERIFY(items);
     QCOMPARE(items->childCount(), kLabActions.size());
-    for (int i = 0; i < kLabActions.size(); ++i)
+    for (int i = 0; i < kLabActions.size(); ++i) {
+        const QAction *action = menu->actions().at(i);
+        if (action->isSeparator())
+            continue;
         QCOMPARE(items->child(i)->text(QAccessible::Name), kLabActions[i]);
+        QVERIFY2(action->shortcut().isEmpty() || action->isShortcutVisibleInContextMenu(),
+                 qPrintable(kLabActions[i]));
+    }
     QTest::mouseRelease(window, Qt::RightButton, {}, ground);
     QCOMPARE(QApplication::activePopupWidget(), menu);  // the release does not choose
     QTest::keyClick(menu, Qt::Key_Escape);
@@ -608,14 +666,28 @@ void LabTest::groundAndCellMenusHoldTheActions()
     QVERIFY2(shown.size() > kLabActions.size() + 1, qPrintable(shown.join('|')));
     QCOMPARE(shown.mid(shown.size() - kLabActions.size()), kLabActions);
     QCOMPARE(shown[shown.size() - kLabActions.size() - 1], QStringLiteral("-"));
-    // The shortcuts show beside their actions.
-    QCOMPARE(lab().openAction()->shortcut(), QKeySequence(QKeySequence::Open));
-    QCOMPARE(lab().saveAction()->shortcut(), QKeySequence(QKeySequence::Save));
+    // Every item of the menu has a mnemonic of its own, Qt's and the lab's alike, but Qt's Delete and
+    // Select All, which have none.
+    QSet<QKeySequence> mnemonics;
+    for (const QAction *action : menu->actions()) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(action->text());
+        if (action->isSeparator() || mnemonic.isEmpty())
+            continue;
+        QVERIFY2(!mnemonics.contains(mnemonic), qPrintable(shownText(action)));
+        mnemonics.insert(mnemonic);
+    }
+    for (const QAction *action : lab().actions())
+        QVERIFY2(action->isSeparator() || !QKeySequence::mnemonic(action->text()).isEmpty(), qPrintable(shownText(action)));
     menu->close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
     changed = difference(before, gridState(*m_open));
     QVERIFY2(changed.isEmpty(), qPrintable(changed));
     QCOMPARE(errorBoxes.count(), 0);
+
+    // A newcomer hovering over the ground learns where the menu is; the cells keep their own tooltips.
+    QCOMPARE(m_open->window()->toolTip(), HidingLab::menuHint());
+    QVERIFY(HidingLab::menuHint().contains(QStringLiteral("Shift+F10")));
+    QVERIFY(cell->toolTip().startsWith(QStringLiteral("Level ")));
 }
 
 void LabTest::rightPressOnASquareOpensNoMenu()
@@ -631,6 +703,410 @@ void LabTest::rightPressOnASquareOpensNoMenu()
     // It commits the focused cell, as before.
     QCOMPARE(cell->colour(), grey(77));
     QCOMPARE(m_open->focusedCell(), cell);
+}
+
+void LabTest::keyboardReachesEveryAction_data()
+{
+    QTest::addColumn<QString>("menu");     // opened by Shift+F10: "cell" (cell 9 has the focus), "ground" (none has)
+    QTest::addColumn<QKeySequence>("keys");  // in the menu, or in the focused cell where no menu opens
+    QTest::addColumn<QString>("title");    // of the window that opens
+    const QString open = QStringLiteral("Open a picture");
+    const QString hidePicture = QStringLiteral("Hide a picture");
+    const QString hideMessage = QStringLiteral("Hide a message");
+    const QString read = QStringLiteral("Read the hidden message");
+    const QString save = QStringLiteral("Save the picture");
+    QTest::newRow("cell menu, O") << "cell" << QKeySequence(Qt::Key_O) << open;
+    QTest::newRow("cell menu, H") << "cell" << QKeySequence(Qt::Key_H) << hidePicture;
+    QTest::newRow("cell menu, M") << "cell" << QKeySequence(Qt::Key_M) << hideMessage;
+    QTest::newRow("cell menu, D") << "cell" << QKeySequence(Qt::Key_D) << read;
+    QTest::newRow("cell menu, S") << "cell" << QKeySequence(Qt::Key_S) << save;
+    QTest::newRow("ground menu, M") << "ground" << QKeySequence(Qt::Key_M) << hideMessage;
+    QTest::newRow("ground menu, D") << "ground" << QKeySequence(Qt::Key_D) << read;
+    QTest::newRow("Ctrl+O") << "" << QKeySequence(QKeySequence::Open) << open;
+    QTest::newRow("Ctrl+Alt+P") << "" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P) << hidePicture;
+    QTest::newRow("Ctrl+Alt+M") << "" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M) << hideMessage;
+    QTest::newRow("Ctrl+Alt+R") << "" << QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_R) << read;
+    QTest::newRow("Ctrl+S") << "" << QKeySequence(QKeySequence::Save) << save;
+}
+
+void LabTest::keyboardReachesEveryAction()
+{
+    QFETCH(QString, menu);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, title);
+    BoxAnswerer errorBoxes;
+    EditControl *cell = m_open->cell(9);
+    cell->setFocus(Qt::TabFocusReason);
+    QWidget *keyTarget = cell;
+    if (menu == QLatin1String("ground")) {
+        cell->clearFocus();  // the window itself holds the keyboard
+        keyTarget = m_open->window();
+    }
+    if (!menu.isEmpty()) {
+        QTest::keyClick(keyTarget, Qt::Key_F10, Qt::ShiftModifier);
+        auto *opened = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(opened);
+        // The cell's menu begins with Qt's edit actions; the ground's is the lab's alone.
+        const QStringList shown = texts(opened->actions());
+        QCOMPARE(shown.first() == kLabActions.first(), menu == QLatin1String("ground"));
+        QCOMPARE(shown.mid(shown.size() - kLabActions.size()), kLabActions);
+        keyTarget = opened;
+    }
+    QTest::keySequence(keyTarget, keys);
+
+    QTRY_VERIFY(QApplication::activeModalWidget());
+    QWidget *opened = QApplication::activeModalWidget();
+    QCOMPARE(opened->windowTitle(), title);
+    if (qobject_cast<QMessageBox *>(opened))
+        QCOMPARE(answerLabBox().title, title);
+    else
+        static_cast<QDialog *>(opened)->reject();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+void LabTest::shortcutsLeaveTheCellsEditKeys()
+{
+    // No lab shortcut is a key any standard edit action is bound to on this platform.
+    const QMetaEnum standardKeys = QMetaEnum::fromType<QKeySequence::StandardKey>();
+    for (const QAction *action : lab().actions()) {
+        for (int i = 0; i < standardKeys.keyCount(); ++i) {
+            const auto standard = QKeySequence::StandardKey(standardKeys.value(i));
+            QVERIFY2(action->shortcut().isEmpty() || action->shortcut() == QKeySequence(QKeySequence::Open) ||
+                         action->shortcut() == QKeySequence(QKeySequence::Save) ||
+                         !QKeySequence::keyBindings(standard).contains(action->shortcut()),
+                     qPrintable(shownText(action) + QStringLiteral(" is bound to ") +
+                                QString::fromLatin1(standardKeys.key(i))));
+        }
+    }
+
+    // After a step of the lab, a cell's own undo and redo still take back and bring again what was typed
+    // in it, and leave the lab's step alone.
+    hideThroughDialog(QStringLiteral("HI"));
+    QVERIFY(lab().undoAction()->isEnabled());
+    EditControl *cell = m_open->cell(30);
+    const QString hidden = cell->text();
+    cell->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cell, Qt::Key_End);
+    QTest::keyClicks(cell, QStringLiteral("9"));
+    QCOMPARE(cell->text(), hidden + QLatin1Char('9'));
+    QTest::keySequence(cell, QKeySequence::Undo);
+    QCOMPARE(cell->text(), hidden);
+    QTest::keySequence(cell, QKeySequence::Redo);
+    QCOMPARE(cell->text(), hidden + QLatin1Char('9'));
+    QTest::keySequence(cell, QKeySequence::SelectAll);
+    QCOMPARE(cell->selectedText(), cell->text());
+    QVERIFY(lab().undoAction()->isEnabled());
+    QVERIFY(!lab().redoAction()->isEnabled());
+}
+
+void LabTest::actionsTakeTheCommittedLevels_data()
+{
+    QTest::addColumn<QString>("typed");  // into Edit1 after HELLO is hidden, and not committed
+    QTest::addColumn<QString>("action");  // read, save, hide
+    for (const char *typed : {"99", "abc"}) {
+        for (const char *action : {"read", "save", "hide"})
+            QTest::addRow("%s, then %s", typed, action) << typed << action;
+    }
+}
+
+void LabTest::actionsTakeTheCommittedLevels()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, action);
+    BoxAnswerer errorBoxes;
+    hideThroughDialog(QStringLiteral("HELLO"));
+    vz::LevelGrid shown;
+    for (int n = 1; n <= kCells; ++n)
+        shown.set(n, std::uint8_t(m_open->cell(n)->text().toInt()));
+    EditControl *first = m_open->cell(1);
+    const QString description = first->accessibleDescription();
+    typeInto(first, typed);
+    const GridState before = gridState(*m_open);
+
+    if (action == QLatin1String("read")) {
+        QTest::keySequence(first, lab().readAction()->shortcut());
+    } else if (action == QLatin1String("save")) {
+        QTest::keySequence(first, QKeySequence::Save);
+        QVERIFY(chooseInFileDialog(m_folder->filePath(QStringLiteral("saved.pgm"))));
+    } else {
+        QImage white(10, 10, QImage::Format_Grayscale8);
+        white.fill(255);
+        QTest::keySequence(first, lab().hidePictureAction()->shortcut());
+        QVERIFY(chooseInFileDialog(written(QStringLiteral("white.pgm"), encoded(white, "pgm"))));
+    }
+
+    // The box says what the lab took and which cell's text it did not, named as the screen reader names it.
+    const LabBox box = answerLabBox();
+    QVERIFY2(box.text.endsWith(QStringLiteral("Cell 1, column 1, row 1 holds typed text not yet committed; it was "
+                                              "not taken: the lab used the level the cell shows.")),
+             qPrintable(box.text));
+    if (action == QLatin1String("read"))
+        QVERIFY2(box.text.contains(QStringLiteral("\u201CHELLO\u201D")), qPrintable(box.text));
+    if (action == QLatin1String("save")) {
+        const vz::Result<vz::LevelGrid> saved = vz::openPictureFile(m_folder->filePath(QStringLiteral("saved.pgm")));
+        QVERIFY(saved.hasValue() && saved.value() == shown);
+    }
+    if (action == QLatin1String("hide")) {
+        // The white picture made every level even, each from the level its cell shows.
+        QCOMPARE(first->text(), typed);  // the level did not change, so the typed text stays
+        QCOMPARE(m_open->square(2)->brushColour(), vz::kWhite);
+        QCOMPARE(m_open->cell(2)->text(), QString::number(shown.at(2) & ~1));
+    } else {
+        const QString changed = difference(before, gridState(*m_open));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    }
+    // The typed text is still the cell's own, and the reader still hears the level it shows.
+    QCOMPARE(first->text(), typed);
+    QCOMPARE(first->colour(), grey(shown.at(1)));
+    QCOMPARE(first->accessibleDescription(), description);
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+void LabTest::onlyChangedCellsAreRewritten()
+{
+    BoxAnswerer errorBoxes;
+    // Cell 1 keeps its level under "HELLO", cell 2 does not; cell 60 lies beyond the message; cell 70 holds
+    // typed text that no commit took.
+    const QList<std::pair<int, QString>> committed{{1, "$F0"}, {2, "$F0"}, {60, "$FF"}};
+    for (const auto &[n, text] : committed) {
+        typeInto(m_open->cell(n), text);
+        pressAndReleaseEnter(m_open->cell(n));
+    }
+    typeInto(m_open->cell(70), QStringLiteral("abc"));
+    const GridState before = gridState(*m_open);
+    vz::LevelGrid shown = startupLevels();
+    shown.set(2, 240);
+    shown.set(60, 255);
+    const vz::LevelGrid expected = vz::hideMessage(shown, U"HELLO").value();
+
+    QTest::keySequence(m_open->cell(70), lab().hideMessageAction()->shortcut());
+    QVERIFY(typeIntoMessageDialog(QStringLiteral("HELLO")).isNull());
+    QVERIFY(answerLabBox().text.startsWith(QStringLiteral("Cell 70, column 7, row 10 holds typed text")));
+
+    for (int n = 1; n <= kCells; ++n) {
+        const bool changes = expected.at(n) != shown.at(n);
+        const QString text = m_open->cell(n)->text();
+        QVERIFY2(text == (changes ? QString::number(expected.at(n)) : before.texts[n - 1]),
+                 qPrintable(QStringLiteral("Edit%1 reads \"%2\"").arg(n).arg(text)));
+        QCOMPARE(m_open->cell(n)->colour(), n == 70 ? before.cells[n - 1] : grey(expected.at(n)));
+    }
+    QCOMPARE(m_open->cell(1)->text(), QStringLiteral("$F0"));
+    QCOMPARE(m_open->cell(2)->text(), QStringLiteral("241"));
+    QCOMPARE(m_open->cell(60)->text(), QStringLiteral("$FF"));
+    QCOMPARE(m_open->cell(70)->text(), QStringLiteral("abc"));
+
+    // Undone, the hex text is back; redone, and the same message hidden again: that changes no level, so no
+    // cell is written and no step is added to undo.
+    lab().undoAction()->trigger();
+    QCOMPARE(m_open->cell(2)->text(), QStringLiteral("$F0"));
+    lab().redoAction()->trigger();
+    const GridState hidden = gridState(*m_open);
+    QTest::keySequence(m_open->cell(70), lab().hideMessageAction()->shortcut());
+    QVERIFY(typeIntoMessageDialog(QStringLiteral("HELLO")).isNull());
+    static_cast<void>(answerLabBox());
+    const QString changed = difference(hidden, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    lab().undoAction()->trigger();
+    QCOMPARE(m_open->cell(2)->text(), QStringLiteral("$F0"));
+    QVERIFY(!lab().undoAction()->isEnabled());
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+void LabTest::undoAndRedoPutEveryCellBack()
+{
+    BoxAnswerer errorBoxes;
+    // A text as typed, a red cell over an odd level's black square and one over an even level's white one,
+    // and typed text no commit took in the focused cell.
+    for (const auto &[n, text] : QList<std::pair<int, QString>>{{2, "$FF"}, {3, "300"}, {5, "-1"}}) {
+        typeInto(m_open->cell(n), text);
+        pressAndReleaseEnter(m_open->cell(n));
+    }
+    QCOMPARE(m_open->square(3)->brushColour(), vz::kBlack);
+    QCOMPARE(m_open->square(5)->brushColour(), vz::kWhite);
+    EditControl *focused = m_open->cell(9);
+    typeInto(focused, QStringLiteral("abc"));
+    GridState before = gridState(*m_open);
+    before.selected = focused->text();  // after each step, the focused cell's text is selected whole
+    QVERIFY(!lab().undoAction()->isEnabled());
+    QVERIFY(!lab().redoAction()->isEnabled());
+
+    lab().openPictureAt(picturePath());
+    const GridState opened = gridState(*m_open);
+    QVERIFY(differenceFrom(*m_open, pictureLevels()).isEmpty());
+    QCOMPARE(shownText(lab().undoAction()), QStringLiteral("Undo Open a picture"));
+    QVERIFY(lab().undoAction()->isEnabled());
+
+    // Undo by its shortcut: every cell back, text, colour and square, with no error box.
+    QTest::keySequence(focused, lab().undoAction()->shortcut());
+    QString changed = difference(before, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    QVERIFY(!lab().undoAction()->isEnabled());
+    QVERIFY(lab().redoAction()->isEnabled());
+    QCOMPARE(shownText(lab().redoAction()), QStringLiteral("Redo Open a picture"));
+
+    // Redo by its shortcut: the picture again.
+    QTest::keySequence(focused, lab().redoAction()->shortcut());
+    changed = difference(opened, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    QVERIFY(!lab().redoAction()->isEnabled());
+
+    // Two steps go back one by one, from the menu; a new step ends what could be redone.
+    hideThroughDialog(QStringLiteral("HI"));
+    QCOMPARE(shownText(lab().undoAction()), QStringLiteral("Undo Hide a message"));
+    lab().undoAction()->trigger();
+    changed = difference(opened, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    QCOMPARE(shownText(lab().undoAction()), QStringLiteral("Undo Open a picture"));
+    lab().undoAction()->trigger();
+    changed = difference(before, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    QCOMPARE(shownText(lab().undoAction()), QStringLiteral("Undo in the lab"));
+    QCOMPARE(shownText(lab().redoAction()), QStringLiteral("Redo Open a picture"));
+    QImage black(10, 10, QImage::Format_Grayscale8);
+    black.fill(0);
+    lab().openPictureAt(written(QStringLiteral("black.pgm"), encoded(black, "pgm")));
+    QVERIFY(!lab().redoAction()->isEnabled());
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+void LabTest::undoKeepsWhatTheUserChangedSince()
+{
+    hideThroughDialog(QStringLiteral("HELLO"));
+    // Cells 2 and 3 both changed under "HELLO"; the user then gives cell 2 a level of their own.
+    QCOMPARE(m_open->cell(3)->text(), QStringLiteral("216"));
+    typeInto(m_open->cell(2), QStringLiteral("99"));
+    pressAndReleaseEnter(m_open->cell(2));
+
+    lab().undoAction()->trigger();
+    QCOMPARE(m_open->cell(2)->text(), QStringLiteral("99"));
+    QCOMPARE(m_open->cell(2)->colour(), grey(99));
+    QCOMPARE(m_open->cell(3)->text(), QStringLiteral("217"));
+    QCOMPARE(m_open->square(3)->brushColour(), vz::kBlack);
+    lab().redoAction()->trigger();
+    QCOMPARE(m_open->cell(2)->text(), QStringLiteral("99"));
+    QCOMPARE(m_open->cell(3)->text(), QStringLiteral("216"));
+}
+
+void LabTest::messageDialogRefusesAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");   // key by key; "paste:" puts the rest on the clipboard and pastes it
+    QTest::addColumn<QString>("kept");    // what the field holds after
+    QTest::addColumn<QString>("why");     // part of what the dialog says, or empty when it says nothing
+    QTest::newRow("twelve characters") << "Hello, World" << "Hello, World" << "";
+    QTest::newRow("a thirteenth") << "Hello, World!" << "Hello, World"
+                                  << "13 characters; at most 12 fit in the lowest bits of the 100 cells";
+    QTest::newRow("a letter outside English") << "caf\u00E9" << "caf" << "\"\u00E9\" (U+00E9), not ASCII";
+    QTest::newRow("pasted, too long") << "paste:HELLO, WORLD!" << "" << "13 characters";
+    QTest::newRow("pasted, not ASCII") << "paste:\u20AC5" << "" << "not ASCII";
+}
+
+void LabTest::messageDialogRefusesAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QFETCH(QString, why);
+    const GridState before = gridState(*m_open);
+    lab().hideMessageAction()->trigger();
+    MessageDialog *dialog = openedDialog<MessageDialog>();
+    QVERIFY(dialog);
+    const QString paste = QStringLiteral("paste:");
+    if (typed.startsWith(paste)) {
+        QGuiApplication::clipboard()->setText(typed.mid(paste.size()));
+        QTest::keySequence(dialog->field(), QKeySequence::Paste);
+    } else {
+        typeKeys(dialog->field(), typed);
+    }
+    QCOMPARE(dialog->message(), kept);
+    if (why.isEmpty())
+        QCOMPARE(dialog->why(), QString());
+    else
+        QVERIFY2(dialog->why().contains(why), qPrintable(dialog->why()));
+    // Cancel hides nothing.
+    const QPointer<MessageDialog> guard(dialog);
+    QTest::keyClick(dialog->field(), Qt::Key_Escape);
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(difference(before, gridState(*m_open)).isEmpty());
+}
+
+void LabTest::refusedMessageKeepsTheDialogAndItsText()
+{
+    BoxAnswerer errorBoxes;
+    const GridState before = gridState(*m_open);
+    lab().hideMessageAction()->trigger();
+    MessageDialog *dialog = openedDialog<MessageDialog>();
+    QVERIFY(dialog);
+    // A text set by the program, not typed: the typing checks never saw it, hiding refuses it.
+    dialog->field()->setText(QStringLiteral("caf\u00E9"));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    drainEvents();
+    QCOMPARE(QApplication::activeModalWidget(), dialog);
+    QCOMPARE(dialog->message(), QStringLiteral("caf\u00E9"));
+    QVERIFY2(dialog->why().contains(QStringLiteral("Character 4 of the message")), qPrintable(dialog->why()));
+    QVERIFY(difference(before, gridState(*m_open)).isEmpty());
+
+    // Corrected, it is hidden and the dialog closes.
+    QTest::keyClick(dialog->field(), Qt::Key_Backspace);
+    QTest::keyClicks(dialog->field(), QStringLiteral("e"));
+    const QPointer<MessageDialog> guard(dialog);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QTRY_VERIFY(guard.isNull());
+    vz::LevelGrid shown;
+    for (int n = 1; n <= kCells; ++n)
+        shown.set(n, std::uint8_t(m_open->cell(n)->text().toInt()));
+    QCOMPARE(vz::readMessage(shown).text, std::string("cafe"));
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+void LabTest::savingAsJpegTellsWhatTheFileChanged()
+{
+    lab().openPictureAt(picturePath());
+    hideThroughDialog(QStringLiteral("HELLO"));
+    vz::LevelGrid shown;
+    for (int n = 1; n <= kCells; ++n)
+        shown.set(n, std::uint8_t(m_open->cell(n)->text().toInt()));
+
+    lab().saveAction()->trigger();
+    const QString path = m_folder->filePath(QStringLiteral("lesson.jpg"));
+    QVERIFY(chooseInFileDialog(path));
+    const LabBox box = answerLabBox();
+    QCOMPARE(box.title, QStringLiteral("Save the picture"));
+    QCOMPARE(box.icon, QMessageBox::Information);
+
+    // The count is the file's, read back here on its own.
+    const vz::Result<vz::LevelGrid> back = vz::openPictureFile(path);
+    QVERIFY(back.hasValue());
+    int levels = 0, bits = 0;
+    for (int n = 1; n <= kCells; ++n) {
+        levels += back.value().at(n) != shown.at(n);
+        bits += (back.value().at(n) ^ shown.at(n)) & 1;
+    }
+    QVERIFY2(levels > 0 && bits > 0, "the test's picture must lose levels as JPEG");
+    for (const QString &part : {QStringLiteral("\"lesson.jpg\" is saved as JPEG."),
+                                QStringLiteral("%1 of the 100 levels differ").arg(levels),
+                                QStringLiteral("%1 of the 100 lowest bits changed").arg(bits),
+                                QStringLiteral("the lowest bits do not survive")})
+        QVERIFY2(box.text.contains(part), qPrintable(QStringLiteral("%1 not in: %2").arg(part, box.text)));
+
+    // Opened again, the message is gone: the lowest bits no longer say HELLO.
+    lab().openPictureAt(path);
+    lab().readAction()->trigger();
+    const QString read = answerLabBox().text;
+    QVERIFY2(!read.contains(QStringLiteral("\u201CHELLO\u201D")), qPrintable(read));
+}
+
+void LabTest::readSaysWhenTheBitsHoldNoMessage()
+{
+    // Every level odd: eight 0 bits never come, so no message ends anywhere.
+    QImage odd(10, 10, QImage::Format_Grayscale8);
+    odd.fill(255);
+    lab().openPictureAt(written(QStringLiteral("white.pgm"), encoded(odd, "pgm")));
+    lab().readAction()->trigger();
+    const LabBox box = answerLabBox();
+    QCOMPARE(box.icon, QMessageBox::Information);
+    for (const QString &part : {QStringLiteral("The lowest bits hold no message"), QStringLiteral("\\xFF"),
+                                QStringLiteral("JPEG does not keep the lowest bits")})
+        QVERIFY2(box.text.contains(part), qPrintable(QStringLiteral("%1 not in: %2").arg(part, box.text)));
 }
 
 VZ_TEST_MAIN(LabTest)

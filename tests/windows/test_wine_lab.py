@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Under Wine: the hiding lab's open and save through Windows' own file dialog, a path typed into it as a
 user types it. A PGM opened with Ctrl+O shows in all 100 cells and squares; Ctrl+S saves it as a PNG of
-8-bit grey with the same levels; a GIF opens, and a picture saved as JPEG opens again close to what it was,
-through the image plugins deployed beside the program.
+8-bit grey with the same levels; a GIF opens, and a picture saved as JPEG, which the lab reads back and tells
+of in a box, opens again close to what it was, through the image plugins deployed beside the program.
 
 Once Windows' file dialog has closed, Wine leaves the keyboard with no window (openbox still names the
 closed dialog active), so each time, once the picture shows or the file is there, a click on the green
@@ -17,7 +17,7 @@ from winsession import E2EError, WineTestCase, cell_fill_point, main, wait_until
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 from lab_scenarios import (CELLS, cell_number, choose_file, grey_png_levels, grid_colours, levels_by_cell,  # noqa: E402
-                           pgm_bytes, picture_levels)
+                           pgm_bytes, picture_levels, wait_for_dialog)
 from user_scenarios import BETWEEN_GRIDS  # noqa: E402
 
 # How far a level may come back from JPEG, which keeps a smooth picture close but not exact.
@@ -92,6 +92,10 @@ class LabTest(WineTestCase):
         choose_file(program, "ctrl+s", windows_path(jpeg), "the file dialog to save a JPEG", replace_name=True,
                     keyboard_back=False, format_key="J")
         wait_until(lambda: os.path.exists(jpeg), "lesson.jpg")
+        # The lab reads the JPEG back and tells what it changed, in a box that OK closes.
+        wait_for_dialog(program, "the box that tells what the JPEG kept")
+        program.session.input.key("Return")
+        wait_until(lambda: not program.other_windows(), "the box to close")
         keyboard_back(program)
         # Another picture first, so that the JPEG's shows when it comes.
         choose_file(program, "ctrl+o", windows_path(pgm), "the file dialog to open picture.pgm again",

@@ -80,6 +80,16 @@ void EditControl::selectWholeText()
     m_selectOnRelease = false;
 }
 
+bool EditControl::event(QEvent *event)
+{
+    // Once its window is activated, a line edit that lacks the focus by then loses its selection. The
+    // entered edit keeps it, also when a box took the activation again at once: its selection comes back
+    // with the window.
+    if (event->type() == QEvent::WindowActivate && m_entered)
+        return QWidget::event(event);
+    return QLineEdit::event(event);
+}
+
 void EditControl::keyPressEvent(QKeyEvent *event)
 {
     if (!event->isAutoRepeat())

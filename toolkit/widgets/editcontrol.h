@@ -58,6 +58,7 @@ signals:
     void contextMenuAboutToShow(QMenu *menu);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;

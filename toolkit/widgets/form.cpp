@@ -11,7 +11,10 @@
 #include <string_view>
 #include <utility>
 
-Form::Form(ErrorDisplay &errors, QWidget *parent) : QWidget(parent), m_frame(*this), m_commits(*this, errors) {}
+Form::Form(ErrorDisplay &errors, QWidget *parent)
+    : QWidget(parent), m_frame(*this), m_commits(*this, errors), m_contextMenuKey(*this)
+{
+}
 
 Form::~Form() = default;
 

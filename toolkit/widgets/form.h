@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commitcoordinator.h"
+#include "contextmenukey.h"
 #include "fixedframe.h"
 #include "layoutdescription.h"
 
@@ -14,8 +15,8 @@ class ErrorDisplay;
 
 // A top-level window built from the stored layout of its class (formbuilder.h), and its behaviour as a
 // window: shown at its designed place with a fixed frame, its edits committing on the occasions its
-// commit coordinator knows (commitcoordinator.h), every handler run through the application's error
-// display.
+// commit coordinator knows (commitcoordinator.h), Shift+F10 opening the focused control's context menu
+// (contextmenukey.h), every handler run through the application's error display.
 class Form : public QWidget
 {
     Q_OBJECT
@@ -64,5 +65,6 @@ private:
     Handler m_onCreate;
     FixedFrame m_frame;
     CommitCoordinator m_commits;
+    ContextMenuKey m_contextMenuKey;
     bool m_wholeWindowRepainted = false;  // once, at the first activation
 };

@@ -26,13 +26,14 @@ def pump_events():
 
 
 class AccessibilityEvents:
-    """The names of the objects that events of one kind named, in order, while registered (as a context).
-    `heard(event)` says which events count."""
+    """The names of the objects that events of one kind named, and the objects, in order, while registered
+    (as a context). `heard(event)` says which events count."""
 
     def __init__(self, kind, heard=lambda event: True):
         self._kind = kind
         self._heard = heard
         self._names = []
+        self._sources = []
 
     def __enter__(self):
         atspi()[0].Registry.registerEventListener(self._record, self._kind)
@@ -45,7 +46,13 @@ class AccessibilityEvents:
     def _record(self, event):
         if self._heard(event):
             self._names.append(event.source.name)
+            self._sources.append(event.source)
 
     def names(self):
         pump_events()
         return list(self._names)
+
+    def sources(self):
+        """The objects the events named, in the same order as names()."""
+        pump_events()
+        return list(self._sources)
