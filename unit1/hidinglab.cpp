@@ -310,7 +310,8 @@ void HidingLab::hideMessage(MessageDialog &dialog, const QString &message)
 void HidingLab::readMessage()
 {
     const QString title = titleOf(kReadName);
-    const std::optional<vz::ShownLevels> shown = cellLevels(title, QStringLiteral("The hidden message cannot be read."));
+    const QString failure = QStringLiteral("The hidden message cannot be read.");
+    const std::optional<vz::ShownLevels> shown = cellLevels(title, failure);
     if (shown)
         tellResult(title, messageText(vz::readMessage(shown->levels)), shown->uncommitted);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The hiding lab through real input, from the start-up window: a known PGM opened with Ctrl+O and its path
 typed into Qt's file dialog, shown in all 100 cells and squares; "HELLO" hidden through the ground's menu
-and read back from the box between quotation marks; the picture saved with Ctrl+S as a PNG and opened again. The menus' items and
-the boxes' texts are read as a screen reader reads them, through the accessibility bus: a menu item is
-chosen by the arrow keys, as the reader names each item the keyboard reaches.
+and read back from the box between quotation marks; the picture saved with Ctrl+S as a PNG and opened
+again. The menus' items and the boxes' texts are read as a screen reader reads them, through the
+accessibility bus: a menu item is chosen by the arrow keys, as the reader names each item the keyboard
+reaches.
 
 Usage: test_hiding_lab.py <executable> [unittest arguments]
 """

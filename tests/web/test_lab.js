@@ -2,7 +2,9 @@
 // through the browser's file chooser with Ctrl+O; a page address that holds a picture after its "#" starts the
 // page with it, and one that holds none starts it as designed; "Copy a link to this picture", from a cell's
 // menu or the ground's, puts the cells' picture into the address and the address on the clipboard; "Save the
-// picture…" hands the browser a download in the format its name asks for. Run by test_page.js.
+// picture…" hands the browser a download in the format its name asks for, and a JPEG is told of in a box;
+// Shift+F10, a mnemonic and the shortcuts reach the message dialog, reading, undo and redo, and the ground's
+// menu undoes what opening a picture overwrote, each cell's text as it was. Run by test_page.js.
 'use strict';
 
 const fs = require('fs');
@@ -12,13 +14,12 @@ const { BLACK, FIRST_PICTURE_MS, LAYOUT, WHITE, cellCentre, cellFillPoint, grey,
         startupPicture } = require('./browsersession');
 
 const VIEWPORT = [1280, 720];
-// A point of the ground below the grids that the menu of cell 57 covers, as it opens below and right of
-// the click; and the middle of the page, which a box centred on it covers.
-const CELL_MENU_PROBE = [400, 600];
-// A point of the ground below the cells, and a point right of it and below that its menu covers.
+// A point of the ground below the cells; and the middle of the page, which a box centred on it covers.
 const GROUND_BELOW_CELLS = [100, 530];
-const GROUND_MENU_PROBE = [150, 560];
 const BOX_PROBE = [513, VIEWPORT[1] / 2];
+// Where a menu opened at a point shows, whichever way it opens (below or above it, right or left, as the
+// page leaves room): one of these points, offset from the click, takes the menu's face.
+const MENU_PROBES = [[40, 40], [40, -40], [-40, 40], [-40, -40]];
 const SIDE = 10;
 const CHOOSER_MS = 10000;
 const DOWNLOAD_MS = 10000;
@@ -68,12 +69,50 @@ async function waitForCover(page, point, what) {
     await page.waitForScreen((shot) => (near(shot.pixel(...point), LAYOUT.ground) ? `${what} is not open` : ''), what);
 }
 
+// A right click at `at`, and a wait until the menu it opens shows around it.
+async function openMenuAt(page, at, what) {
+    const before = await page.screenshot();
+    const probes = MENU_PROBES.map(([dx, dy]) => [at[0] + dx, at[1] + dy]);
+    await page.click(at, 'right');
+    await page.waitForScreen((shot) => (probes.some((point) => !near(shot.pixel(...point), before.pixel(...point)))
+        ? '' : `${what} is not open`), what);
+}
+
+// Waits for the lab's box `what` to cover the middle of the page, and closes it with Enter: the ground
+// shows there again.
+async function answerBox(page, what) {
+    await waitForCover(page, BOX_PROBE, what);
+    await page.key('Enter');
+    await page.waitForScreen((shot) => (near(shot.pixel(...BOX_PROBE), LAYOUT.ground) ? '' : `${what} is still open`),
+                             `${what} to close`);
+}
+
+// {cell number: level} of the start-up picture.
+const STARTUP = Object.fromEntries(Object.entries(LAYOUT.cells).map(([n, cell]) => [n, cell.colour[0]]));
+
+// `levels` with `message` and its zero byte in the lowest bits of cells 1, 2, 3 ...
+function withMessage(levels, message) {
+    const bits = [...Buffer.concat([Buffer.from(message, 'ascii'), Buffer.from([0])])]
+        .flatMap((byte) => [7, 6, 5, 4, 3, 2, 1, 0].map((shift) => (byte >> shift) & 1));
+    const hidden = { ...levels };
+    bits.slice(0, SIDE * SIDE).forEach((bit, i) => { hidden[i + 1] = (levels[i + 1] & ~1) | bit; });
+    return hidden;
+}
+
+// The pixels of cell n as a screenshot shows them: its grey and the text drawn on it.
+function cellPixels(shot, n) {
+    const { left, top, width, height } = LAYOUT.cells[n];
+    const pixels = [];
+    for (let y = top; y < top + height; y++)
+        for (let x = left; x < left + width; x++) pixels.push(shot.pixel(x, y));
+    return pixels;
+}
+
 // The two menus that hold the lab's actions: a cell's own (with Qt's edit actions above them) and the
-// ground's. Each with where the right click lands and a point of the ground the menu then covers, as it
-// opens below and right of the click.
+// ground's. Each with where the right click lands.
 const MENUS = [
-    ['cell 57\'s menu', cellCentre(57), CELL_MENU_PROBE],
-    ['the ground\'s menu', GROUND_BELOW_CELLS, GROUND_MENU_PROBE],
+    ['cell 57\'s menu', cellCentre(57)],
+    ['the ground\'s menu', GROUND_BELOW_CELLS],
 ];
 
 // Each download's name and what its bytes must be: the levels of the picture, or the format's signature.
@@ -120,18 +159,23 @@ async function saveThroughBox(page, name, whileAsked = async () => {}) {
     return fs.readFileSync(file);
 }
 
+// Opens `levels` as a PGM with Ctrl+O through the browser's file chooser; returns once the page shows it.
+async function openThroughChooser(page, levels) {
+    const file = path.join(scratchFolder(), 'picture.pgm');
+    fs.writeFileSync(file, pgmOf(levels));
+    const [chooser] = await Promise.all([page.page.waitForFileChooser({ timeout: scaled(CHOOSER_MS) }),
+                                         page.key('o', ['Control'])]);
+    await chooser.accept([file]);
+    await page.waitForPixels(shownPicture(levels), 'the 100 cells and squares of picture.pgm');
+}
+
 const tests = [
     {
         name: 'the hiding lab: Ctrl+O opens a picture through the browser\'s file chooser, shown in all 100 cells ' +
               'and squares',
         async run(session) {
             const page = await openProgram(session);
-            const file = path.join(scratchFolder(), 'picture.pgm');
-            fs.writeFileSync(file, pgmOf(PICTURE));
-            const [chooser] = await Promise.all([page.page.waitForFileChooser({ timeout: scaled(CHOOSER_MS) }),
-                                                 page.key('o', ['Control'])]);
-            await chooser.accept([file]);
-            await page.waitForPixels(shownPicture(PICTURE), 'the 100 cells and squares of picture.pgm');
+            await openThroughChooser(page, PICTURE);
         },
     },
     {
@@ -150,7 +194,7 @@ const tests = [
             await plain.waitForConsole(/holds no picture/, 'the console line about the fragment');
         },
     },
-    ...MENUS.map(([where, menuAt, probe]) => ({
+    ...MENUS.map(([where, menuAt]) => ({
         name: `the hiding lab: "Copy a link to this picture" from ${where} puts the picture into the page ` +
               'address and the address on the clipboard; the address opens it again',
         async run(session) {
@@ -160,11 +204,9 @@ const tests = [
             await page.key('Enter');
             const changed = { ...PICTURE, 57: 200 };
             await page.waitForPixels(shownPicture(changed), 'Edit57 after 200 and Enter');
-            // The menu's last item is the lab's last action, reached from below as the keyboard reaches it.
-            await page.click(menuAt, 'right');
-            await waitForCover(page, probe, `the menu of ${where}`);
-            await page.key('ArrowUp');
-            await page.key('Enter');
+            // Its mnemonic, L, chooses it.
+            await openMenuAt(page, menuAt, where);
+            await page.key('l');
             const expected = `#${fragmentOf(changed)}`;
             await page.waitForPage((hash) => location.hash === hash, expected, 'the picture in the page address');
             const address = await page.page.evaluate(() => location.href);
@@ -185,6 +227,56 @@ const tests = [
                 const seen = check(await saveThroughBox(page, name));
                 if (seen) throw new Error(`${name}: ${seen}`);
             }
+            // The JPEG, read back, is told of in a box.
+            await answerBox(page, 'the box that tells what the JPEG kept');
+        },
+    },
+    {
+        name: 'the hiding lab by keyboard: Shift+F10 opens a cell\'s menu, whose M asks for the message; the field ' +
+              'stops at twelve characters; Ctrl+Alt+R reads, Ctrl+Alt+Z undoes and Ctrl+Alt+Shift+Z redoes',
+        async run(session) {
+            const page = await openProgram(session);
+            // Cell 1 has the focus: Shift+F10 opens its menu, and M there (typed into no cell) the dialog.
+            await page.key('F10', ['Shift']);
+            await page.key('m');
+            await waitForCover(page, BOX_PROBE, 'the message dialog');
+            // A thirteenth character does not go in: what is hidden is the first twelve.
+            await page.typeText('HELLO, WORLD!');
+            await page.key('Enter');
+            const hidden = withMessage(STARTUP, 'HELLO, WORLD');
+            await page.waitForPixels(shownPicture(hidden), 'the picture with HELLO, WORLD hidden');
+
+            await page.key('r', ['Control', 'Alt']);
+            await answerBox(page, 'the box that reads the message');
+
+            await page.key('z', ['Control', 'Alt']);
+            await page.waitForPixels(startupPicture(), 'the start-up picture, after Ctrl+Alt+Z');
+            await page.key('Z', ['Control', 'Alt', 'Shift']);
+            await page.waitForPixels(shownPicture(hidden), 'the hidden message again, after Ctrl+Alt+Shift+Z');
+        },
+    },
+    {
+        name: 'the hiding lab: "Undo" in the ground\'s menu takes back what opening a picture overwrote, each cell ' +
+              'with its text as typed; saving as JPEG tells in a box what the file kept',
+        async run(session) {
+            const page = await openProgram(session);
+            await page.click(cellCentre(60));
+            await page.typeText('$FF');
+            await page.key('Enter');
+            const edited = { ...STARTUP, 60: 255 };
+            await page.waitForPixels(shownPicture(edited), 'Edit60 after $FF and Enter');
+            const typed = cellPixels(await page.screenshot(), 60);
+            await openThroughChooser(page, PICTURE);
+
+            await openMenuAt(page, GROUND_BELOW_CELLS, 'the ground\'s menu');
+            await page.key('n');
+            await page.waitForPixels(shownPicture(edited), 'the cells as they were, after Undo');
+            // Cell 60 shows $FF again, as it was typed, not 255.
+            await page.waitForScreen((shot) => (cellPixels(shot, 60).every((pixel, i) => near(pixel, typed[i]))
+                ? '' : 'Edit60 does not show $FF as typed'), 'Edit60 as typed');
+
+            await saveThroughBox(page, 'lesson.jpg');
+            await answerBox(page, 'the box that tells what the JPEG kept');
         },
     },
     {

@@ -677,7 +677,8 @@ void LabTest::groundAndCellMenusHoldTheActions()
         mnemonics.insert(mnemonic);
     }
     for (const QAction *action : lab().actions())
-        QVERIFY2(action->isSeparator() || !QKeySequence::mnemonic(action->text()).isEmpty(), qPrintable(shownText(action)));
+        QVERIFY2(action->isSeparator() || !QKeySequence::mnemonic(action->text()).isEmpty(),
+                 qPrintable(shownText(action)));
     menu->close();
     QTRY_VERIFY(!QApplication::activePopupWidget());
     changed = difference(before, gridState(*m_open));

@@ -34,6 +34,7 @@ void ContextMenuKey::openMenu()
 {
     QWidget *target = m_window.focusWidget() ? m_window.focusWidget() : &m_window;
     const QPoint at = menuPoint(*target);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), QApplication::keyboardModifiers());
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at),
+                            QApplication::keyboardModifiers());
     QApplication::sendEvent(target, &event);
 }

@@ -9,11 +9,14 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -64,6 +67,39 @@ private:
     QPointer<QWidget> m_chosen;
 };
 
+// Qt 6.8 for WebAssembly leaves the browser's keyboard with no window once a menu has closed: the keys typed
+// next reach none, so a menu chosen from by the keyboard would end the keyboard's use of the program. The
+// window under the menu takes the keyboard again once the menu has gone, or the box its item opened.
+class KeyboardAfterMenus final : public QObject
+{
+public:
+    // Watches every menu of the program; `window` is the one the keyboard goes back to.
+    static void watch(QWidget &window) { qApp->installEventFilter(new KeyboardAfterMenus(window)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Hide && widget && widget->windowType() == Qt::Popup)
+            QTimer::singleShot(0, this, [this] {
+                QWidget *modal = QApplication::activeModalWidget();
+                QWidget *target = modal ? modal : m_window.data();
+                if (!target || !target->isVisible() || QApplication::activePopupWidget())
+                    return;
+                target->activateWindow();
+                // Qt may still count that window active, and its control the focus, while the browser's
+                // keyboard is on the page: the text field that Qt types through takes the keyboard again.
+                QGuiApplication::inputMethod()->show();
+            });
+        return false;
+    }
+
+private:
+    explicit KeyboardAfterMenus(QWidget &window) : QObject(&window), m_window(&window) {}
+
+    QPointer<QWidget> m_window;
+};
+
 class WasmPlatform final : public Platform
 {
 public:
@@ -80,6 +116,7 @@ public:
         // page tells it that its size changed.
         callPage("vzPrepareScreen", size);
         FocusKeeper::keepThroughShow(window);
+        KeyboardAfterMenus::watch(window);
         return false;
     }
 
