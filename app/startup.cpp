@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "app/startup.h"
 
 int runProgram(int argc, char **argv)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "application.h"
-#include "tvedurazaravaza.h"
+#include "toolkit/widgets/application.h"
+#include "unit1/tvedurazaravaza.h"
 
 // The program's start-up, as main() runs it inside the application's guarded start: stored layouts are
 // required, the application is initialised (icon, key repeat), and the main window is built from its

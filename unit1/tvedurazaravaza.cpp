@@ -1,10 +1,10 @@
-#include "tvedurazaravaza.h"
+#include "unit1/tvedurazaravaza.h"
 
-#include "commitrule.h"
-#include "editcontrol.h"
-#include "hidinglab.h"
-#include "platform.h"
-#include "shapecontrol.h"
+#include "lab/hidinglab.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/shapecontrol.h"
+#include "unit1/rules/commitrule.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "form.h"
-#include "teachingtext.h"
+#include "toolkit/widgets/form.h"
+#include "unit1/rules/teachingtext.h"
 
 #include <memory>
 

@@ -4,8 +4,8 @@
 
 #include "windowfixture.h"
 
-#include "errorbox.h"
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
+#include "toolkit/widgets/errorbox.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // (and, with --idle, what happens while nobody does anything). Benchmarks only.
 
 #include "frameprobe.h"
-#include "startup.h"
+#include "app/startup.h"
 
 int main(int argc, char *argv[])
 {

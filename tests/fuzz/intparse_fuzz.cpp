@@ -9,10 +9,11 @@
 //  - as the seed of a generated text: a 32-bit value written in decimal or as a bit pattern in one of the
 //    prefixed forms, with leading blanks, zeros and a sign, that must read back as the value it stands for.
 
+#include "toolkit/core/intparse.h"
+#include "unit1/rules/commitrule.h"
+
 #include "fuzzproperty.h"
 #include "windowdesign.h"
-#include "commitrule.h"
-#include "intparse.h"
 
 #include <cctype>
 #include <algorithm>

@@ -9,10 +9,11 @@
 //  - a link fragment: one that is accepted must be the fragment of the levels it gives; and the link of
 //    the input's picture must give that picture back.
 
+#include "lab/files/picturelink.h"
+#include "lab/rules/hiding.h"
+#include "lab/rules/pictureformats.h"
+
 #include "fuzzproperty.h"
-#include "hiding.h"
-#include "picturelink.h"
-#include "pictureformats.h"
 
 #include <QString>
 

@@ -21,7 +21,7 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "windowicon.h"
+#include "toolkit/widgets/windowicon.h"
 
 #include <algorithm>
 #include <cstdlib>

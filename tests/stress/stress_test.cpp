@@ -12,8 +12,8 @@
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 
-#include "errorbox.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "toolkit/widgets/errorbox.h"
 #include "windowdesign.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "areaaverage.h"
+#include "lab/rules/areaaverage.h"
 
 #include "unitrows.h"
 

@@ -1,4 +1,4 @@
-#include "celllevels.h"
+#include "lab/rules/celllevels.h"
 
 #include "unitpictures.h"
 #include "unitrows.h"

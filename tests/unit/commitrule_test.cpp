@@ -1,5 +1,5 @@
-#include "commitrule.h"
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
+#include "unit1/rules/commitrule.h"
 
 #include "unitrows.h"
 #include "windowdesign.h"

@@ -1,4 +1,4 @@
-#include "errortext.h"
+#include "toolkit/core/errortext.h"
 #include "unitrows.h"
 #include "windowdesign.h"
 

@@ -1,4 +1,4 @@
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
 #include "testseed.h"
 #include "unitrows.h"
 #include "windowdesign.h"

@@ -1,5 +1,5 @@
-#include "commitrule.h"
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
+#include "unit1/rules/commitrule.h"
 #include "unitrows.h"
 #include "windowdesign.h"
 

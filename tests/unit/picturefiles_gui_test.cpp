@@ -1,6 +1,6 @@
-#include "picturefiles.h"
+#include "lab/files/picturefiles.h"
 
-#include "hiding.h"
+#include "lab/rules/hiding.h"
 #include "unitpictures.h"
 #include "unitrows.h"
 

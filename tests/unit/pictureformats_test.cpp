@@ -1,4 +1,4 @@
-#include "pictureformats.h"
+#include "lab/rules/pictureformats.h"
 
 #include "unitrows.h"
 

@@ -1,4 +1,4 @@
-#include "picturelink.h"
+#include "lab/files/picturelink.h"
 
 #include "testseed.h"
 #include "unitpictures.h"

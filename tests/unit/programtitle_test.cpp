@@ -1,4 +1,4 @@
-#include "programtitle.h"
+#include "toolkit/core/programtitle.h"
 #include "unitrows.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "teachingtext.h"
+#include "unit1/rules/teachingtext.h"
 
-#include "commitrule.h"
+#include "unit1/rules/commitrule.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // writes them.
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // When a value cell commits, what a commit paints, and what a failed commit leaves behind.
 
-#include "activewindow.h"
+#include "toolkit/widgets/activewindow.h"
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 #include "windowdesign.h"

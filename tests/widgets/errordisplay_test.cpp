@@ -3,7 +3,7 @@
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 
-#include "errorbox.h"
+#include "toolkit/widgets/errorbox.h"
 #include "windowdesign.h"
 
 #include <QApplication>

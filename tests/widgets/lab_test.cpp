@@ -4,10 +4,10 @@
 
 #include "windowfixture.h"
 
-#include "errorbox.h"
-#include "hiding.h"
-#include "hidinglab.h"
-#include "picturefiles.h"
+#include "lab/files/picturefiles.h"
+#include "lab/hidinglab.h"
+#include "lab/rules/hiding.h"
+#include "toolkit/widgets/errorbox.h"
 #include "windowdesign.h"
 
 #include <QAccessible>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application.h"
+#include "toolkit/widgets/application.h"
 
 #include <QList>
 #include <QPointer>

@@ -5,7 +5,7 @@
 //   situations: missing-layout, before-initialise, commit-abc, close-with-abc
 //   blocking: the error box runs a modal loop of its own; open: it opens and the program's loop goes on.
 
-#include "startup.h"
+#include "app/startup.h"
 #include "windowfixture.h"
 
 #include <cstdio>

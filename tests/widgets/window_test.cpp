@@ -2,8 +2,8 @@
 
 #include "windowfixture.h"
 
-#include "form.h"
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
+#include "toolkit/widgets/form.h"
 #include "windowdesign.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "windowfixture.h"
 
-#include "errorbox.h"
+#include "toolkit/widgets/errorbox.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "application.h"
-#include "shapecontrol.h"
-#include "tvedurazaravaza.h"
-#include "editcontrol.h"
+#include "toolkit/widgets/application.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/shapecontrol.h"
+#include "unit1/tvedurazaravaza.h"
 
 #include <QObject>
 #include <QStringList>

@@ -5,10 +5,10 @@
 // Prints "key=family,pixel height" lines: message (what the system reports), cells (each distinct font of
 // the 100 cells, as resolved for drawing), box.
 
-#include "application.h"
-#include "errorbox.h"
-#include "tvedurazaravaza.h"
-#include "editcontrol.h"
+#include "toolkit/widgets/application.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/errorbox.h"
+#include "unit1/tvedurazaravaza.h"
 
 #include <QFontInfo>
 #include <QPlainTextEdit>

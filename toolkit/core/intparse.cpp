@@ -1,4 +1,4 @@
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
 
 #include <algorithm>
 #include <charconv>

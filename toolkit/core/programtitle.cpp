@@ -1,4 +1,4 @@
-#include "programtitle.h"
+#include "toolkit/core/programtitle.h"
 
 namespace vz {
 

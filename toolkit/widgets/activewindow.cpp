@@ -1,4 +1,4 @@
-#include "activewindow.h"
+#include "toolkit/widgets/activewindow.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
-#include "application.h"
+#include "toolkit/widgets/application.h"
 
-#include "controlaccessibility.h"
-#include "platform.h"
-#include "startupenvironment.h"
-#include "windowicon.h"
+#include "toolkit/widgets/controlaccessibility.h"
+#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/startupenvironment.h"
+#include "toolkit/widgets/windowicon.h"
 
 #include <exception>
 #include <optional>

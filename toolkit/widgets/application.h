@@ -1,8 +1,8 @@
 #pragma once
 
-#include "errordisplay.h"
-#include "form.h"
-#include "heldkeys.h"
+#include "toolkit/widgets/errordisplay.h"
+#include "toolkit/widgets/form.h"
+#include "toolkit/widgets/heldkeys.h"
 
 #include <QApplication>
 

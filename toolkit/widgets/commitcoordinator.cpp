@@ -1,9 +1,9 @@
-#include "commitcoordinator.h"
+#include "toolkit/widgets/commitcoordinator.h"
 
-#include "activewindow.h"
-#include "editcontrol.h"
-#include "errordisplay.h"
-#include "shapecontrol.h"
+#include "toolkit/widgets/activewindow.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/errordisplay.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <QApplication>
 #include <QEvent>

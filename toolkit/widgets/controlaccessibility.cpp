@@ -1,7 +1,7 @@
-#include "controlaccessibility.h"
+#include "toolkit/widgets/controlaccessibility.h"
 
-#include "shapecontrol.h"
-#include "editcontrol.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

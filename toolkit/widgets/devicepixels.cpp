@@ -1,4 +1,4 @@
-#include "devicepixels.h"
+#include "toolkit/widgets/devicepixels.h"
 
 #include <QScreen>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "editcontrol.h"
+#include "toolkit/widgets/editcontrol.h"
 
-#include "qtcolour.h"
+#include "toolkit/widgets/qtcolour.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -1,6 +1,6 @@
-#include "errorbox.h"
+#include "toolkit/widgets/errorbox.h"
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

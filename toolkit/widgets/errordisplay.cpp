@@ -1,9 +1,9 @@
-#include "errordisplay.h"
+#include "toolkit/widgets/errordisplay.h"
 
-#include "errorbox.h"
-#include "errortext.h"
-#include "platform.h"
-#include "programtitle.h"
+#include "toolkit/core/errortext.h"
+#include "toolkit/core/programtitle.h"
+#include "toolkit/widgets/errorbox.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "fixedframe.h"
+#include "toolkit/widgets/fixedframe.h"
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "form.h"
+#include "toolkit/widgets/form.h"
 
-#include "editcontrol.h"
-#include "formbuilder.h"
-#include "shapecontrol.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/formbuilder.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <QCloseEvent>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "commitcoordinator.h"
-#include "fixedframe.h"
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
+#include "toolkit/widgets/commitcoordinator.h"
+#include "toolkit/widgets/fixedframe.h"
 
 #include <QHash>
 #include <QWidget>

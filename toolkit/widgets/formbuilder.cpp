@@ -1,8 +1,8 @@
-#include "formbuilder.h"
+#include "toolkit/widgets/formbuilder.h"
 
-#include "editcontrol.h"
-#include "qtcolour.h"
-#include "shapecontrol.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/qtcolour.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <algorithm>
 #include <array>

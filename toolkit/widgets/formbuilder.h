@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
 
 #include <QHash>
 #include <QPoint>

@@ -1,6 +1,6 @@
-#include "heldkeys.h"
+#include "toolkit/widgets/heldkeys.h"
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>

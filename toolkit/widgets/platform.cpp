@@ -1,6 +1,6 @@
 // Qt's plain behaviour, for every platform: no native calls.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

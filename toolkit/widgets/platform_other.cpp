@@ -1,7 +1,7 @@
 // The platform seam for any Qt platform without a source file of its own: the plain behaviour of
 // platform.cpp.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
 const Platform &Platform::current()
 {

@@ -1,7 +1,7 @@
 // The platform seam on a web page (Qt for WebAssembly), where the browser is the window system: one element
 // of the page is the screen, the page keeps what the program reports, and there is no process that exits.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The platform seam on Windows. Held keys already arrive as repeated presses marked as repeats, and Qt
 // reaches the window system as it is: the keyboard and the environment keep the plain behaviour.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
-#include "devicepixels.h"
+#include "toolkit/widgets/devicepixels.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -2,9 +2,9 @@
 // platform there, such as Wayland named with -platform: every function then does what the plain fallback
 // does.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
-#include "devicepixels.h"
+#include "toolkit/widgets/devicepixels.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
-#include "shapecontrol.h"
+#include "toolkit/widgets/shapecontrol.h"
 
-#include "qtcolour.h"
+#include "toolkit/widgets/qtcolour.h"
 
 #include <QMouseEvent>
 #include <QPainter>

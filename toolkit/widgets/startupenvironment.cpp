@@ -1,6 +1,6 @@
-#include "startupenvironment.h"
+#include "toolkit/widgets/startupenvironment.h"
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

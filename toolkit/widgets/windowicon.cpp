@@ -1,4 +1,4 @@
-#include "windowicon.h"
+#include "toolkit/widgets/windowicon.h"
 
 #include <QFile>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cellgrid.h"
-#include "result.h"
+#include "lab/rules/result.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "hiding.h"
+#include "lab/rules/hiding.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cellgrid.h"
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <QList>
 #include <QObject>

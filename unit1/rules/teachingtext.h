@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cellgrid.h"
-#include "colour.h"
+#include "toolkit/core/colour.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <optional>
 #include <string>

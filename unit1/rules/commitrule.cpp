@@ -1,6 +1,6 @@
-#include "commitrule.h"
+#include "unit1/rules/commitrule.h"
 
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
 
 #include <limits>
 

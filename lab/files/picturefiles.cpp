@@ -1,7 +1,7 @@
-#include "picturefiles.h"
+#include "lab/files/picturefiles.h"
 
-#include "areaaverage.h"
-#include "pictureformats.h"
+#include "lab/rules/areaaverage.h"
+#include "lab/rules/pictureformats.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cellgrid.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "celllevels.h"
+#include "lab/rules/celllevels.h"
 
-#include "commitrule.h"
-#include "intparse.h"
-#include "teachingtext.h"
+#include "toolkit/core/intparse.h"
+#include "unit1/rules/commitrule.h"
+#include "unit1/rules/teachingtext.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,10 +1,10 @@
-#include "hidinglab.h"
+#include "lab/hidinglab.h"
 
-#include "celllevels.h"
-#include "editcontrol.h"
-#include "hiding.h"
-#include "picturefiles.h"
-#include "picturelink.h"
+#include "lab/files/picturefiles.h"
+#include "lab/files/picturelink.h"
+#include "lab/rules/celllevels.h"
+#include "lab/rules/hiding.h"
+#include "toolkit/widgets/editcontrol.h"
 
 #include <QAction>
 #include <QClipboard>
