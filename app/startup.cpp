@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+using vz::toolkit::Application;
+
 int runProgram(int argc, char **argv)
 {
     Application::prepareEnvironment(argc, argv);

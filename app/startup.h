@@ -8,7 +8,7 @@
 // layout. Test programs that need the real start-up call this too, naming another window class only to
 // try a start-up that fails.
 template <typename MainWindow = TVedurazaravaza>
-MainWindow *startProgram(Application &app)
+MainWindow *startProgram(vz::toolkit::Application &app)
 {
     app.setRequireStoredLayout(true);
     app.initialize();

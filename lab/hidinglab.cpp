@@ -24,6 +24,11 @@
 #include <stdexcept>
 #include <vector>
 
+namespace vz::lab {
+
+using toolkit::EditControl;
+using toolkit::Platform;
+
 namespace {
 
 // The actions' names, which the menus show and screen readers say. The dots say that the action asks for
@@ -51,9 +56,9 @@ QString quoted(const QString &name)
 
 // The picture in a chosen file: read from its path, whose size is measured first, or from the contents the
 // browser handed over.
-vz::Result<vz::LevelGrid> pictureIn(const Platform::ChosenFile &file)
+Result<LevelGrid> pictureIn(const Platform::ChosenFile &file)
 {
-    return file.path.isEmpty() ? vz::openPictureBytes(file.contents) : vz::openPictureFile(file.path);
+    return file.path.isEmpty() ? openPictureBytes(file.contents) : openPictureFile(file.path);
 }
 
 Platform::ChosenFile fileAt(const QString &path)
@@ -66,7 +71,7 @@ Platform::ChosenFile fileAt(const QString &path)
 // list ("lesson.jpg.png").
 QString saveFilters()
 {
-    const QString each = vz::saveNameFilter();
+    const QString each = saveNameFilter();
     static const QRegularExpression pattern(QStringLiteral("\\*\\.\\w+"));
     QStringList all;
     for (const QRegularExpressionMatch &match : pattern.globalMatch(each))
@@ -148,7 +153,7 @@ std::function<void(const Answer &)> HidingLab::onAnswer(const QString &title,
 
 void HidingLab::chooseAndOpen()
 {
-    Platform::current().chooseFileToOpen(m_window, titleOf(kOpenName), vz::openNameFilter(),
+    Platform::current().chooseFileToOpen(m_window, titleOf(kOpenName), openNameFilter(),
                                          onAnswer(titleOf(kOpenName), &HidingLab::open));
 }
 
@@ -159,7 +164,7 @@ void HidingLab::openPictureAt(const QString &path)
 
 void HidingLab::open(const ChosenFile &file)
 {
-    const vz::Result<vz::LevelGrid> picture = pictureIn(file);
+    const Result<LevelGrid> picture = pictureIn(file);
     if (!picture) {
         refuse(titleOf(kOpenName), QStringLiteral("%1 cannot be opened.").arg(quoted(file.name)),
                picture.error().reason);
@@ -174,7 +179,7 @@ void HidingLab::chooseAndHide()
     // The cells are read before the user goes looking for a picture, and once more when it comes.
     if (!cellLevels(title, QStringLiteral("No picture can be hidden in the cells.")))
         return;
-    Platform::current().chooseFileToOpen(m_window, title, vz::openNameFilter(), onAnswer(title, &HidingLab::hide));
+    Platform::current().chooseFileToOpen(m_window, title, openNameFilter(), onAnswer(title, &HidingLab::hide));
 }
 
 void HidingLab::hidePictureAt(const QString &path)
@@ -186,16 +191,16 @@ void HidingLab::hide(const ChosenFile &file)
 {
     const QString title = titleOf(kHidePictureName);
     const QString failure = QStringLiteral("%1 cannot be hidden in the cells.").arg(quoted(file.name));
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    const std::optional<LevelGrid> levels = cellLevels(title, failure);
     if (!levels)
         return;
-    const vz::Result<vz::LevelGrid> picture = pictureIn(file);
+    const Result<LevelGrid> picture = pictureIn(file);
     if (!picture) {
         refuse(title, failure, picture.error().reason);
         return;
     }
     // Its dark pixels become odd levels, shown black, as the squares show them.
-    show(vz::hideForm(*levels, vz::darkForm(*picture)));
+    show(hideForm(*levels, darkForm(*picture)));
 }
 
 // --- hiding and reading a message ------------------------------------------------------------------------
@@ -209,7 +214,7 @@ void HidingLab::askForMessage()
     dialog->setWindowTitle(title);
     dialog->setLabelText(QStringLiteral("A message of up to %1 characters of ASCII: letters, digits, spaces "
                                         "and signs.")
-                             .arg(vz::kMaxMessageLength));
+                             .arg(kMaxMessageLength));
     connect(dialog, &QInputDialog::textValueSelected, this, onAnswer(title, &HidingLab::hideMessage));
     openOverWindow(dialog);
 }
@@ -218,10 +223,10 @@ void HidingLab::hideMessage(const QString &message)
 {
     const QString title = titleOf(kHideMessageName);
     const QString failure = QStringLiteral("The message cannot be hidden.");
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    const std::optional<LevelGrid> levels = cellLevels(title, failure);
     if (!levels)
         return;
-    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(*levels, message.toStdU32String());
+    const Result<LevelGrid> hidden = lab::hideMessage(*levels, message.toStdU32String());
     if (!hidden) {
         refuse(title, failure, hidden.error().reason);
         return;
@@ -231,11 +236,11 @@ void HidingLab::hideMessage(const QString &message)
 
 void HidingLab::readMessage()
 {
-    const std::optional<vz::LevelGrid> levels =
+    const std::optional<LevelGrid> levels =
         cellLevels(kReadName, QStringLiteral("The hidden message cannot be read."));
     if (!levels)
         return;
-    const vz::HiddenMessage hidden = vz::readMessage(*levels);
+    const HiddenMessage hidden = lab::readMessage(*levels);
     const QString text = QString::fromStdString(hidden.text);
     if (!hidden.ended)
         tell(kReadName,
@@ -263,16 +268,16 @@ void HidingLab::save(const QString &pathOrName)
     const QString title = titleOf(kSaveName);
     const QString name = QFileInfo(pathOrName).fileName();
     const QString failure = QStringLiteral("The picture cannot be saved as %1.").arg(quoted(name));
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    const std::optional<LevelGrid> levels = cellLevels(title, failure);
     if (!levels)
         return;
     const Platform &platform = Platform::current();
     if (platform.reachesUserFiles()) {
-        if (const std::optional<vz::Refusal> refusal = vz::savePictureFile(pathOrName, *levels))
+        if (const std::optional<Refusal> refusal = savePictureFile(pathOrName, *levels))
             refuse(title, failure, refusal->reason);
         return;
     }
-    const vz::Result<QByteArray> bytes = vz::encodePicture(*levels, name);
+    const Result<QByteArray> bytes = encodePicture(*levels, name);
     if (!bytes) {
         refuse(title, failure, bytes.error().reason);
         return;
@@ -282,12 +287,12 @@ void HidingLab::save(const QString &pathOrName)
 
 void HidingLab::copyLink()
 {
-    const std::optional<vz::LevelGrid> levels =
+    const std::optional<LevelGrid> levels =
         cellLevels(kCopyLinkName, QStringLiteral("No link can be made to this picture."));
     if (!levels)
         return;
     const Platform &platform = Platform::current();
-    platform.setPageAddressFragment(vz::linkFragment(*levels));
+    platform.setPageAddressFragment(linkFragment(*levels));
     if (const std::optional<QUrl> address = platform.pageAddress())
         QGuiApplication::clipboard()->setText(address->toString());
 }
@@ -299,7 +304,7 @@ void HidingLab::startFromPageAddress()
         const QString fragment = address ? address->fragment(QUrl::FullyDecoded) : QString();
         if (fragment.isEmpty())
             return;
-        const vz::Result<vz::LevelGrid> levels = vz::levelsFromLinkFragment(fragment);
+        const Result<LevelGrid> levels = levelsFromLinkFragment(fragment);
         if (!levels) {
             qWarning().noquote() << QStringLiteral("The page's address holds no picture after its \"#\", so the "
                                                    "start-up picture shows. %1")
@@ -312,10 +317,10 @@ void HidingLab::startFromPageAddress()
 
 // --- the cells ---------------------------------------------------------------------------------------------
 
-std::array<EditControl *, vz::kCellCount> HidingLab::cells() const
+std::array<EditControl *, kCellCount> HidingLab::cells() const
 {
-    std::array<EditControl *, vz::kCellCount> edits{};
-    for (int n = 1; n <= vz::kCellCount; ++n) {
+    std::array<EditControl *, kCellCount> edits{};
+    for (int n = 1; n <= kCellCount; ++n) {
         edits[std::size_t(n - 1)] = m_cellAt(n);
         if (!edits[std::size_t(n - 1)])
             throw std::logic_error("Edit" + std::to_string(n) + " is missing");
@@ -323,13 +328,13 @@ std::array<EditControl *, vz::kCellCount> HidingLab::cells() const
     return edits;
 }
 
-std::optional<vz::LevelGrid> HidingLab::cellLevels(const QString &title, const QString &failure)
+std::optional<LevelGrid> HidingLab::cellLevels(const QString &title, const QString &failure)
 {
     std::vector<std::string> texts;
-    texts.reserve(std::size_t(vz::kCellCount));
+    texts.reserve(std::size_t(kCellCount));
     for (const EditControl *edit : cells())
         texts.push_back(edit->text().toStdString());
-    const vz::Result<vz::LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
+    const Result<LevelGrid, CellRefusal> levels = levelsFromTexts(texts);
     if (!levels) {
         refuse(title, failure, levels.error().reason);
         return std::nullopt;
@@ -337,10 +342,10 @@ std::optional<vz::LevelGrid> HidingLab::cellLevels(const QString &title, const Q
     return *levels;
 }
 
-void HidingLab::show(const vz::LevelGrid &levels)
+void HidingLab::show(const LevelGrid &levels)
 {
-    const std::array<EditControl *, vz::kCellCount> edits = cells();
-    for (int n = 1; n <= vz::kCellCount; ++n) {
+    const std::array<EditControl *, kCellCount> edits = cells();
+    for (int n = 1; n <= kCellCount; ++n) {
         edits[std::size_t(n - 1)]->setText(QString::number(levels.at(n)));
         m_commit(n);
     }
@@ -372,3 +377,5 @@ void HidingLab::openOverWindow(QDialog *dialog)
             [window = QPointer<QWidget>(&m_window)] { Platform::current().errorBoxClosed(window); });
     Platform::current().openModal(*dialog);
 }
+
+} // namespace vz::lab

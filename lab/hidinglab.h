@@ -13,12 +13,17 @@
 #include <optional>
 #include <string>
 
-class EditControl;
 class QAction;
 class QDialog;
 class QMenu;
 class QPoint;
 class QWidget;
+
+namespace vz::toolkit {
+class EditControl;
+} // namespace vz::toolkit
+
+namespace vz::lab {
 
 // The hiding lab: a picture brought into the cells from a file, a picture or a message hidden in the
 // cells' lowest bits, the hidden message read back, the cells saved as a picture, and on a web page the
@@ -39,7 +44,7 @@ class HidingLab : public QObject
 
 public:
     // The window's cells as the lab reaches them: cell n's edit (1 to kCellCount), and its commit handler.
-    using CellAt = std::function<EditControl *(int n)>;
+    using CellAt = std::function<toolkit::EditControl *(int n)>;
     using Commit = std::function<void(int n)>;
 
     // `window` holds the cells and the focus, and is the parent of the lab's boxes; it outlives the lab.
@@ -66,7 +71,7 @@ public:
     void startFromPageAddress();
 
 private:
-    using ChosenFile = Platform::ChosenFile;
+    using ChosenFile = toolkit::Platform::ChosenFile;
 
     // An action named `text` that runs `perform`.
     QAction *action(const QString &text, void (HidingLab::*perform)());
@@ -85,12 +90,12 @@ private:
 
     // The cells' edits, cell 1 first; a cell missing from the window is a fault, found before any is
     // written.
-    std::array<EditControl *, vz::kCellCount> cells() const;
+    std::array<toolkit::EditControl *, kCellCount> cells() const;
     // The levels the cells' texts hold, as a commit reads them; nullopt, once a box titled `title` has told
     // which cell holds none, after `failure`, its first sentence.
-    std::optional<vz::LevelGrid> cellLevels(const QString &title, const QString &failure);
+    std::optional<LevelGrid> cellLevels(const QString &title, const QString &failure);
     // The cells take `levels` through the commit rule.
-    void show(const vz::LevelGrid &levels);
+    void show(const LevelGrid &levels);
 
     // A box with OK alone over the window: the lab's refusals (a warning) and what it found (information).
     void tell(const QString &title, const QString &text, bool warning);
@@ -118,3 +123,5 @@ private:
     QAction *m_copyLink = nullptr;  // only where the program runs in a page
     QPointer<QMenu> m_menu;         // the ground's, once it has opened
 };
+
+} // namespace vz::lab

@@ -17,6 +17,13 @@
 #include <stdexcept>
 #include <string>
 
+using vz::lab::HidingLab;
+using vz::toolkit::EditControl;
+using vz::toolkit::ErrorDisplay;
+using vz::toolkit::Form;
+using vz::toolkit::Platform;
+using vz::toolkit::ShapeControl;
+
 namespace {
 
 constexpr std::string_view kCommitPrefix = "Edit";

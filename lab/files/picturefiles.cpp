@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -314,4 +314,4 @@ QString saveNameFilter()
     return filters.join(QStringLiteral(";;"));
 }
 
-} // namespace vz
+} // namespace vz::lab

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -75,4 +75,4 @@ LevelGrid GridShrink::levels() const
     return levels;
 }
 
-} // namespace vz
+} // namespace vz::lab

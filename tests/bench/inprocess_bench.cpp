@@ -18,6 +18,8 @@
 #include <optional>
 #include <string_view>
 
+using namespace vz::toolkit;
+
 namespace {
 
 constexpr int kHugeTextLength = 1000000;
@@ -50,7 +52,7 @@ BENCHMARK(commitWithRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
 void parseShortText(benchmark::State &state, std::string_view text)
 {
     for (auto _ : state) {
-        std::optional<std::int32_t> value = vz::tryParseInt(text);
+        std::optional<std::int32_t> value = tryParseInt(text);
         benchmark::DoNotOptimize(value);
     }
 }

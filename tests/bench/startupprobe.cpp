@@ -4,6 +4,8 @@
 #include "frameprobe.h"
 #include "app/startup.h"
 
+using namespace vz::toolkit;
+
 int main(int argc, char *argv[])
 {
     FrameProbe::mark("main");

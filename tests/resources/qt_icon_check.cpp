@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace vz::toolkit;
+
 namespace {
 
 QTextStream out(stdout);

@@ -28,6 +28,8 @@ void PrintTo(const CommitOutcome& outcome, std::ostream* os)
 // The file's own names: the unit tests build as one unit.
 namespace commitrule_tests {
 
+using namespace toolkit;
+
 // Colours written out as packed 0x00BBGGRR values, independently of Colour::grey.
 constexpr Colour kGrey240{0xF0F0F0u};
 constexpr Colour kGrey77{0x4D4D4Du};

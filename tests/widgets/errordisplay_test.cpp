@@ -21,6 +21,8 @@
 
 #include <stdexcept>
 
+using namespace vz::toolkit;
+
 namespace {
 
 const QString kSentences = QString::fromStdString(vz::design::boxSentences());

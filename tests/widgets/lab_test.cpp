@@ -33,11 +33,13 @@
 #include <cstdlib>
 #include <functional>
 
+using namespace vz::toolkit;
+
 namespace {
 
 using vz::design::kCells;
 
-vz::Colour grey(int level) { return vz::Colour::grey(std::uint8_t(level)); }
+Colour grey(int level) { return Colour::grey(std::uint8_t(level)); }
 
 // --- pictures in files --------------------------------------------------------------------------------
 
@@ -101,8 +103,8 @@ QByteArray hugePng()
 struct GridState
 {
     QStringList texts;
-    QList<vz::Colour> cells;
-    QList<vz::Colour> squares;
+    QList<Colour> cells;
+    QList<Colour> squares;
     QWidget *focus = nullptr;
     QString selected;
 };
@@ -149,7 +151,7 @@ QString differenceFrom(const OpenWindow &open, const vz::LevelGrid &levels)
             return QStringLiteral("Edit%1 reads \"%2\", not %3").arg(n).arg(open.cell(n)->text()).arg(level);
         if (open.cell(n)->colour() != grey(level))
             return QStringLiteral("Edit%1 is not painted in the grey of %2").arg(n).arg(level);
-        if (open.square(n)->brushColour() != (level % 2 ? vz::kBlack : vz::kWhite))
+        if (open.square(n)->brushColour() != (level % 2 ? kBlack : kWhite))
             return QStringLiteral("Shape%1 does not show the lowest bit of %2").arg(n).arg(level);
     }
     return {};
@@ -286,7 +288,7 @@ private slots:
 private:
     QString written(const QString &name, const QByteArray &bytes) const;
     QString picturePath() const { return written(QStringLiteral("picture.pgm"), encoded(pictureImage(), "pgm")); }
-    HidingLab &lab() const { return m_open->window()->lab(); }
+    vz::lab::HidingLab &lab() const { return m_open->window()->lab(); }
 
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -346,7 +348,7 @@ void LabTest::hiddenMessageReadsBackWithEveryLevelWithinOne()
         QVERIFY2(std::abs(level - before.at(n)) <= 1, qPrintable(QStringLiteral("Edit%1 moved by more than one").arg(n)));
         QCOMPARE(m_open->cell(n)->colour(), grey(level));
         const bool black = n <= bits.size() ? bits[n - 1] == '1' : before.at(n) % 2 == 1;
-        QCOMPARE(m_open->square(n)->brushColour(), black ? vz::kBlack : vz::kWhite);
+        QCOMPARE(m_open->square(n)->brushColour(), black ? kBlack : kWhite);
     }
 
     lab().actions().at(3)->trigger();
@@ -367,7 +369,7 @@ void LabTest::hiddenPictureShowsInTheSquaresOnly()
             const int n = vz::cellNumber(row, column);
             const int level = m_open->cell(n)->text().toInt();
             QCOMPARE(level / 2, pictureLevel(row, column) / 2);
-            QCOMPARE(m_open->square(n)->brushColour(), inCross(row, column) ? vz::kBlack : vz::kWhite);
+            QCOMPARE(m_open->square(n)->brushColour(), inCross(row, column) ? kBlack : kWhite);
         }
     }
 }
@@ -420,7 +422,7 @@ void LabTest::saveWritesTheLevelsTheTextsHold()
     static_cast<QDialog *>(dialog)->accept();
     drainEvents();
 
-    const vz::Result<vz::LevelGrid> reopened = vz::openPictureFile(m_folder->filePath(saved));
+    const vz::lab::Result<vz::LevelGrid> reopened = vz::lab::openPictureFile(m_folder->filePath(saved));
     QVERIFY2(reopened.hasValue(), reopened.hasValue() ? "" : reopened.error().reason.c_str());
     QVERIFY(reopened.value() == expected);
     const QString changed = difference(before, gridState(*m_open));  // saving writes no cell
@@ -554,7 +556,7 @@ void LabTest::dropsOnTheTwoGrids()
     for (int row = 0; row < 10; ++row)
         for (int column = 0; column < 10; ++column)
             cross.set(row, column, inCross(row, column));
-    wrong = differenceFrom(*m_open, vz::hideForm(pictureLevels(), cross));
+    wrong = differenceFrom(*m_open, vz::lab::hideForm(pictureLevels(), cross));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // A text dragged into a cell goes into its text, as in any line edit.
@@ -572,7 +574,7 @@ void LabTest::groundAndCellMenusHoldTheActions()
 {
     BoxAnswerer errorBoxes;
     EditControl *cell = m_open->cell(9);
-    const vz::Colour colour = cell->colour();
+    const Colour colour = cell->colour();
     typeInto(cell, QStringLiteral("abc"));
     const GridState before = gridState(*m_open);
     QWindow *window = m_open->window()->windowHandle();

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace vz::toolkit;
+
 namespace {
 
 // A window class whose layout was never stored.

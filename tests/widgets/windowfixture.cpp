@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace vz::toolkit;
+
 namespace {
 
 constexpr auto kAnsweredProperty = "answeredByTest";
@@ -84,7 +86,7 @@ void BoxAnswerer::answer(QWidget *box) const
     }
 }
 
-char *vz::toString(const Colour &colour)
+char *vz::toolkit::toString(const Colour &colour)
 {
     return qstrdup(QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')).toUpper().toLatin1());
 }

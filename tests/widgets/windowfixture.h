@@ -12,12 +12,12 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(vz::Colour)
+Q_DECLARE_METATYPE(vz::toolkit::Colour)
 
-namespace vz {
+namespace vz::toolkit {
 // Lets QCOMPARE print colours as $BBGGRR.
 char *toString(const Colour &colour);
-} // namespace vz
+} // namespace vz::toolkit
 
 // The factor every deadline of the tests is multiplied by, from VZ_TEST_TIME_SCALE (default 1): a slow
 // build, such as one under sanitizers, or a busy machine gets more time, never a different verdict.
@@ -29,7 +29,7 @@ int scaledMs(int ms);
 int windowDeadlineMs();
 
 // The running application's one error display.
-ErrorDisplay &errorDisplay();
+vz::toolkit::ErrorDisplay &errorDisplay();
 
 // Delivers everything already posted, and whatever that posts in turn, so a test can then check that
 // nothing happened, without waiting for a fixed time.
@@ -74,9 +74,9 @@ public:
     ~OpenWindow();
 
     TVedurazaravaza *window() const { return m_window.get(); }
-    EditControl *cell(int n) const { return m_window->cell(n); }
-    ShapeControl *square(int n) const { return m_window->square(n); }
-    EditControl *focusedCell() const;
+    vz::toolkit::EditControl *cell(int n) const { return m_window->cell(n); }
+    vz::toolkit::ShapeControl *square(int n) const { return m_window->square(n); }
+    vz::toolkit::EditControl *focusedCell() const;
 
     // Makes the main window active again, as a window manager does after a box or another window.
     void reactivate() const;
@@ -89,7 +89,7 @@ private:
 };
 
 // Types `text` into a cell as the user does right after entering it: the old text is replaced.
-void typeInto(EditControl *cell, const QString &text);
+void typeInto(vz::toolkit::EditControl *cell, const QString &text);
 
 // Presses and releases an Enter key in `target`, as a user does to commit.
 void pressAndReleaseEnter(QWidget *target, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = {});
@@ -98,8 +98,8 @@ void pressAndReleaseEnter(QWidget *target, Qt::Key key = Qt::Key_Return, Qt::Key
 #define VZ_TEST_MAIN(TestClass)                                                                              \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
-        Application::prepareEnvironment(argc, argv);                                                         \
-        Application app(argc, argv);                                                                         \
+        vz::toolkit::Application::prepareEnvironment(argc, argv);                                            \
+        vz::toolkit::Application app(argc, argv);                                                            \
         app.initialize();                                                                                    \
         TestClass test;                                                                                      \
         return QTest::qExec(&test, argc, argv);                                                              \

@@ -18,6 +18,8 @@
 
 #include <cstdio>
 
+using namespace vz::toolkit;
+
 namespace {
 
 QString describe(const QFont &font)

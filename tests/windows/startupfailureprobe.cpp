@@ -5,6 +5,8 @@
 #include "app/startup.h"
 #include "toolkit/widgets/form.h"
 
+using namespace vz::toolkit;
+
 namespace {
 
 class TMissingLayout : public Form

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+namespace vz::toolkit {
+
 void setActiveWindowNow(QWidget *window)
 {
     // Qt 6.5 deprecates QApplication::setActiveWindow in favour of QWidget::activateWindow(), which asks the
@@ -11,3 +13,5 @@ void setActiveWindowNow(QWidget *window)
     QApplication::setActiveWindow(window);
     QT_WARNING_POP
 }
+
+} // namespace vz::toolkit

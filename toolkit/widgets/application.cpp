@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace vz::toolkit {
+
 void Application::prepareEnvironment(int &argc, char **argv) { startupenvironment::prepare(argc, argv); }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
@@ -77,3 +79,5 @@ bool Application::notify(QObject *receiver, QEvent *event)
     m_errorDisplay.show(message);
     return false;
 }
+
+} // namespace vz::toolkit

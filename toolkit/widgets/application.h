@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+namespace vz::toolkit {
+
 // The application object: start-up, the main window, the event loop and its exit code. It owns the one
 // error display (errordisplay.h), which it hands to the windows it creates, and the held keys (heldkeys.h).
 // Every event passes it first, as the last net for errors.
@@ -71,3 +73,5 @@ private:
     bool m_requireStoredLayout = false;
     std::unique_ptr<Form> m_mainForm;
 };
+
+} // namespace vz::toolkit

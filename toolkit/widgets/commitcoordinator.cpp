@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace vz::toolkit {
+
 CommitCoordinator::CommitCoordinator(QWidget &window, ErrorDisplay &errors) : m_window(window), m_errors(errors) {}
 
 void CommitCoordinator::addEdit(EditControl *edit, Handler editingDone)
@@ -97,3 +99,5 @@ void CommitCoordinator::repairActivation()
     // And the window manager hears it too, so that its idea and ours stay the same.
     m_window.activateWindow();
 }
+
+} // namespace vz::toolkit

@@ -6,9 +6,12 @@
 
 #include <functional>
 
+class QWidget;
+
+namespace vz::toolkit {
+
 class EditControl;
 class ErrorDisplay;
-class QWidget;
 class ShapeControl;
 
 // Decides when an edit of a window commits, that is, when its editing-done handler runs, and takes the
@@ -58,3 +61,5 @@ private:
     QHash<EditControl *, Handler> m_editingDone;
     QPointer<EditControl> m_enteredEdit;
 };
+
+} // namespace vz::toolkit

@@ -7,6 +7,8 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 
+namespace vz::toolkit {
+
 namespace {
 
 // An edit control as a reader meets it: the editable text of a single-line edit box. Qt has an interface
@@ -187,3 +189,5 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 } // namespace
 
 void installControlAccessibility() { QAccessible::installFactory(&interfaceFor); }
+
+} // namespace vz::toolkit

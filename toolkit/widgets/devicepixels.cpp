@@ -3,6 +3,8 @@
 #include <QScreen>
 #include <QWidget>
 
+namespace vz::toolkit {
+
 namespace {
 
 // How the screen of `window` maps one kind of pixel to the other: its top-left corner, the same in both,
@@ -38,3 +40,5 @@ QRect toNative(const QRect &logical, const QWidget &window)
 }
 
 } // namespace devicepixels
+
+} // namespace vz::toolkit

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <vector>
 
+namespace vz::toolkit {
+
 namespace {
 
 // The widest the text may be, in average characters, before it wraps, as message boxes usually do.
@@ -275,3 +277,5 @@ void ErrorBox::fitToScreen()
     // The box keeps the size its contents give it: no sizing border, no maximise.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+} // namespace vz::toolkit

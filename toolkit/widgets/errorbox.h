@@ -2,8 +2,11 @@
 
 #include <QDialog>
 
-class MessageView;
 class QPushButton;
+
+namespace vz::toolkit {
+
+class MessageView;
 
 // The modal error box: title, error icon, the text, "&OK" (the default button) and "Cancel" (Esc, Alt+F4
 // and the close button also choose it). The text wraps anywhere in long runs and scrolls when it is taller
@@ -30,3 +33,5 @@ private:
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };
+
+} // namespace vz::toolkit

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace vz::toolkit {
+
 namespace {
 
 // The program's own error display: one modal error box, answered by the user.
@@ -41,7 +43,7 @@ ErrorDisplay::ErrorDisplay() : m_boxesBlock(Platform::current().runsNestedEventL
 
 QString ErrorDisplay::title()
 {
-    return QString::fromStdString(vz::programTitle(Platform::current().programFilePath().toStdString(),
+    return QString::fromStdString(programTitle(Platform::current().programFilePath().toStdString(),
                                                    Platform::current().folderSeparators()));
 }
 
@@ -59,7 +61,7 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
     ErrorBoxPresenter box(m_boxesBlock);
     ErrorPresenter &presenter = m_presenter ? *m_presenter : box;
     const QString boxTitle = title();
-    const QString text = QString::fromStdString(vz::errorBoxText(*message));
+    const QString text = QString::fromStdString(errorBoxText(*message));
     Platform::current().errorShown(boxTitle, text);
     // The owner may go while the box is open.
     const QPointer<QWidget> owner = QApplication::activeWindow();
@@ -79,3 +81,5 @@ void ErrorDisplay::answered(const QPointer<QWidget> &owner, bool ok)
     }
     emit boxClosed();
 }
+
+} // namespace vz::toolkit

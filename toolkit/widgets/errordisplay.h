@@ -11,6 +11,8 @@
 
 class QWidget;
 
+namespace vz::toolkit {
+
 // How the error display puts a message before the user. The program shows the modal error box; tests
 // may put in a presenter of their own that records the messages instead.
 class ErrorPresenter
@@ -103,3 +105,5 @@ bool ErrorDisplay::guard(Handler &&handler) noexcept
     show(message);
     return false;
 }
+
+} // namespace vz::toolkit

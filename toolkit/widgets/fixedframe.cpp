@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace vz::toolkit {
+
 namespace {
 
 // How long a size may differ from the design before it is put back: long enough for a window manager's
@@ -109,3 +111,5 @@ void FixedFrame::placeFrame(QPoint corner)
     else
         m_window.move(corner);
 }
+
+} // namespace vz::toolkit

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace vz::toolkit {
+
 // Keeps a top-level window at its designed place and size. The window tells it when it is about to be
 // shown, resized or moved, and hands it its native events.
 //
@@ -50,3 +52,5 @@ private:
     bool m_placementChecked = false;  // the window manager's first placement was looked at
     QTimer m_sizeCheck;
 };
+
+} // namespace vz::toolkit

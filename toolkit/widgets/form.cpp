@@ -11,6 +11,8 @@
 #include <string_view>
 #include <utility>
 
+namespace vz::toolkit {
+
 Form::Form(ErrorDisplay &errors, QWidget *parent) : QWidget(parent), m_frame(*this), m_commits(*this, errors) {}
 
 Form::~Form() = default;
@@ -31,17 +33,17 @@ void Form::load(bool requireStoredLayout)
     QFile file(storedLayoutPath(className()));
     if (!file.open(QIODevice::ReadOnly)) {
         if (requireStoredLayout)
-            throw vz::LayoutError("The stored layout of window class " + className().toStdString() +
+            throw LayoutError("The stored layout of window class " + className().toStdString() +
                                   " was not found");
         return;
     }
     const QByteArray stored = file.readAll();
-    applyLayout(vz::parseLayout(std::string_view(stored.constData(), std::size_t(stored.size()))));
+    applyLayout(parseLayout(std::string_view(stored.constData(), std::size_t(stored.size()))));
     if (m_onCreate)
         m_onCreate();
 }
 
-void Form::applyLayout(const vz::LayoutDescription &layout)
+void Form::applyLayout(const LayoutDescription &layout)
 {
     BuiltLayout built = FormBuilder(*this, className(), [this](std::string_view name) {
                             return resolveHandler(name);
@@ -97,3 +99,5 @@ void Form::closeEvent(QCloseEvent *event)
     event->accept();
     emit closed();
 }
+
+} // namespace vz::toolkit

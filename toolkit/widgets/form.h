@@ -10,6 +10,8 @@
 #include <functional>
 #include <string_view>
 
+namespace vz::toolkit {
+
 class ErrorDisplay;
 
 // A top-level window built from the stored layout of its class (formbuilder.h), and its behaviour as a
@@ -31,7 +33,7 @@ public:
     // stored layout is an error when `requireStoredLayout` is set, and an empty window otherwise.
     void load(bool requireStoredLayout);
     // Builds the window from `layout`; the window entry must name this class.
-    void applyLayout(const vz::LayoutDescription &layout);
+    void applyLayout(const LayoutDescription &layout);
 
     // The class name as the layout names it.
     QString className() const;
@@ -66,3 +68,5 @@ private:
     CommitCoordinator m_commits;
     bool m_wholeWindowRepainted = false;  // once, at the first activation
 };
+
+} // namespace vz::toolkit

@@ -7,6 +7,8 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+namespace vz::toolkit {
+
 HeldKeys::HeldKeys(QObject *parent) : QObject(parent) {}
 
 HeldKeys::~HeldKeys() = default;
@@ -75,3 +77,5 @@ void HeldKeys::forgetReleasedKeys() noexcept
         return code != 0 && code < down->size() && !down->test(code);
     });
 }
+
+} // namespace vz::toolkit

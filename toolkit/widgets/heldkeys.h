@@ -9,6 +9,8 @@ class QAbstractNativeEventFilter;
 class QKeyEvent;
 class QWindow;
 
+namespace vz::toolkit {
+
 // Which keys are held down, so that a press of a key that is down already reaches the program as what it
 // is, a repeat, also where the window system does not mark it as one. When held keys repeat as presses
 // only, as the program asks of X11, the repeats of a key whose first press went to another window (such as
@@ -40,3 +42,5 @@ private:
     std::unique_ptr<QAbstractNativeEventFilter> m_focusWatcher;
     bool m_started = false;
 };
+
+} // namespace vz::toolkit

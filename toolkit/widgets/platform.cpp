@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+namespace vz::toolkit {
+
 void Platform::prepareEnvironment(int /*argc*/, char ** /*argv*/) const {}
 
 std::string_view Platform::folderSeparators() const { return "/"; }
@@ -102,3 +104,5 @@ void Platform::offerDownload(const QByteArray & /*contents*/, const QString & /*
 std::optional<QUrl> Platform::pageAddress() const { return std::nullopt; }
 
 void Platform::setPageAddressFragment(const QString & /*fragment*/) const {}
+
+} // namespace vz::toolkit

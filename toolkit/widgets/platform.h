@@ -17,6 +17,8 @@ class QAbstractNativeEventFilter;
 class QDialog;
 class QWidget;
 
+namespace vz::toolkit {
+
 // What differs from one window system to another, in one place. The functions here give Qt's plain
 // behaviour (platform.cpp), which any Qt platform gets; a window system that needs more overrides them in
 // its own source file (platform_x11.cpp, platform_windows.cpp, platform_wasm.cpp), which also defines
@@ -132,3 +134,5 @@ public:
     // browser's history. Nothing where there is no page.
     virtual void setPageAddressFragment(const QString &fragment) const;
 };
+
+} // namespace vz::toolkit

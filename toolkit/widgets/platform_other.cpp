@@ -3,8 +3,12 @@
 
 #include "toolkit/widgets/platform.h"
 
+namespace vz::toolkit {
+
 const Platform &Platform::current()
 {
     static const Platform plain;
     return plain;
 }
+
+} // namespace vz::toolkit

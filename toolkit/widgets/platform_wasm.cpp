@@ -21,6 +21,8 @@
 
 #include <string>
 
+namespace vz::toolkit {
+
 using emscripten::val;
 
 namespace {
@@ -211,3 +213,5 @@ const Platform &Platform::current()
     static const WasmPlatform wasm;
     return wasm;
 }
+
+} // namespace vz::toolkit

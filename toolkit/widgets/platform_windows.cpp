@@ -13,6 +13,8 @@
 
 #include <windows.h>
 
+namespace vz::toolkit {
+
 namespace {
 
 // The frame changes in place: no move, no size, no change of stacking or activation.
@@ -134,3 +136,5 @@ const Platform &Platform::current()
     static const WindowsPlatform windows;
     return windows;
 }
+
+} // namespace vz::toolkit

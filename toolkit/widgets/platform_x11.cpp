@@ -30,6 +30,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vz::toolkit {
+
 namespace {
 
 // The program's connection to the X server, or nullptr when it runs on another window system.
@@ -197,3 +199,5 @@ const Platform &Platform::current()
     static const X11Platform x11;
     return x11;
 }
+
+} // namespace vz::toolkit

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace vz::toolkit {
+
 namespace {
 
 // Qt's options that place the first window it shows, each followed by a value.
@@ -101,3 +103,5 @@ void windowSystemReached()
 }
 
 } // namespace startupenvironment
+
+} // namespace vz::toolkit

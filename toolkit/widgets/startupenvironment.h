@@ -2,7 +2,7 @@
 
 // What the program sets up before its application object exists, and the messages of the platform plugin
 // while the object is being made.
-namespace startupenvironment {
+namespace vz::toolkit::startupenvironment {
 
 // Process exit code when no window system could be reached at all.
 inline constexpr int kNoDisplayExitCode = 1;
@@ -17,4 +17,4 @@ void prepare(int &argc, char **argv);
 // The application object exists: what the platform said on the way is shown as usual from now on.
 void windowSystemReached();
 
-} // namespace startupenvironment
+} // namespace vz::toolkit::startupenvironment

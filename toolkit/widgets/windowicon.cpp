@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+namespace vz::toolkit {
+
 QIcon programWindowIcon()
 {
     QIcon icon;
@@ -22,3 +24,5 @@ QIcon programWindowIcon()
     }
     return icon;
 }
+
+} // namespace vz::toolkit
