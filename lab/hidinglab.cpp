@@ -5,6 +5,7 @@
 #include "lab/rules/celllevels.h"
 #include "lab/rules/hiding.h"
 #include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -27,7 +28,7 @@
 namespace vz::lab {
 
 using toolkit::EditControl;
-using toolkit::Platform;
+using toolkit::UserFiles;
 
 namespace {
 
@@ -56,12 +57,12 @@ QString quoted(const QString &name)
 
 // The picture in a chosen file: read from its path, whose size is measured first, or from the contents the
 // browser handed over.
-Result<LevelGrid> pictureIn(const Platform::ChosenFile &file)
+Result<LevelGrid> pictureIn(const UserFiles::ChosenFile &file)
 {
     return file.path.isEmpty() ? openPictureBytes(file.contents) : openPictureFile(file.path);
 }
 
-Platform::ChosenFile fileAt(const QString &path)
+UserFiles::ChosenFile fileAt(const QString &path)
 {
     return {QFileInfo(path).fileName(), path, {}};
 }
@@ -81,8 +82,13 @@ QString saveFilters()
 
 } // namespace
 
-HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit)
-    : m_window(window), m_cellAt(std::move(cellAt)), m_commit(std::move(commit))
+HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit, const toolkit::WindowSystem &windowSystem,
+                     const UserFiles &userFiles)
+    : m_window(window),
+      m_cellAt(std::move(cellAt)),
+      m_commit(std::move(commit)),
+      m_windowSystem(windowSystem),
+      m_userFiles(userFiles)
 {
     m_open = action(kOpenName, &HidingLab::chooseAndOpen);
     m_open->setShortcut(QKeySequence::Open);
@@ -91,11 +97,13 @@ HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit)
     m_read = action(kReadName, &HidingLab::readMessage);
     m_save = action(kSaveName, &HidingLab::chooseWhereToSave);
     m_save->setShortcut(QKeySequence::Save);
-    if (Platform::current().pageAddress())
+    if (m_userFiles.pageAddress())
         m_copyLink = action(kCopyLinkName, &HidingLab::copyLink);
 }
 
 HidingLab::~HidingLab() = default;
+
+bool HidingLab::opensDroppedFiles() const { return m_userFiles.reachesUserFiles(); }
 
 QAction *HidingLab::action(const QString &text, void (HidingLab::*perform)())
 {
@@ -153,8 +161,8 @@ std::function<void(const Answer &)> HidingLab::onAnswer(const QString &title,
 
 void HidingLab::chooseAndOpen()
 {
-    Platform::current().chooseFileToOpen(m_window, titleOf(kOpenName), openNameFilter(),
-                                         onAnswer(titleOf(kOpenName), &HidingLab::open));
+    m_userFiles.chooseFileToOpen(m_window, titleOf(kOpenName), openNameFilter(),
+                                 onAnswer(titleOf(kOpenName), &HidingLab::open));
 }
 
 void HidingLab::openPictureAt(const QString &path)
@@ -179,7 +187,7 @@ void HidingLab::chooseAndHide()
     // The cells are read before the user goes looking for a picture, and once more when it comes.
     if (!cellLevels(title, QStringLiteral("No picture can be hidden in the cells.")))
         return;
-    Platform::current().chooseFileToOpen(m_window, title, openNameFilter(), onAnswer(title, &HidingLab::hide));
+    m_userFiles.chooseFileToOpen(m_window, title, openNameFilter(), onAnswer(title, &HidingLab::hide));
 }
 
 void HidingLab::hidePictureAt(const QString &path)
@@ -259,8 +267,7 @@ void HidingLab::chooseWhereToSave()
     const QString title = titleOf(kSaveName);
     if (!cellLevels(title, QStringLiteral("The picture cannot be saved.")))
         return;
-    Platform::current().chooseFileToSave(m_window, title, saveFilters(), kSuggestedName,
-                                         onAnswer(title, &HidingLab::save));
+    m_userFiles.chooseFileToSave(m_window, title, saveFilters(), kSuggestedName, onAnswer(title, &HidingLab::save));
 }
 
 void HidingLab::save(const QString &pathOrName)
@@ -271,8 +278,7 @@ void HidingLab::save(const QString &pathOrName)
     const std::optional<LevelGrid> levels = cellLevels(title, failure);
     if (!levels)
         return;
-    const Platform &platform = Platform::current();
-    if (platform.reachesUserFiles()) {
+    if (m_userFiles.reachesUserFiles()) {
         if (const std::optional<Refusal> refusal = savePictureFile(pathOrName, *levels))
             refuse(title, failure, refusal->reason);
         return;
@@ -282,7 +288,7 @@ void HidingLab::save(const QString &pathOrName)
         refuse(title, failure, bytes.error().reason);
         return;
     }
-    platform.offerDownload(*bytes, name);
+    m_userFiles.offerDownload(*bytes, name);
 }
 
 void HidingLab::copyLink()
@@ -291,16 +297,15 @@ void HidingLab::copyLink()
         cellLevels(kCopyLinkName, QStringLiteral("No link can be made to this picture."));
     if (!levels)
         return;
-    const Platform &platform = Platform::current();
-    platform.setPageAddressFragment(linkFragment(*levels));
-    if (const std::optional<QUrl> address = platform.pageAddress())
+    m_userFiles.setPageAddressFragment(linkFragment(*levels));
+    if (const std::optional<QUrl> address = m_userFiles.pageAddress())
         QGuiApplication::clipboard()->setText(address->toString());
 }
 
 void HidingLab::startFromPageAddress()
 {
     guarded(titleOf(kOpenName), [this] {
-        const std::optional<QUrl> address = Platform::current().pageAddress();
+        const std::optional<QUrl> address = m_userFiles.pageAddress();
         const QString fragment = address ? address->fragment(QUrl::FullyDecoded) : QString();
         if (fragment.isEmpty())
             return;
@@ -374,8 +379,8 @@ void HidingLab::openOverWindow(QDialog *dialog)
 {
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this,
-            [window = QPointer<QWidget>(&m_window)] { Platform::current().errorBoxClosed(window); });
-    Platform::current().openModal(*dialog);
+            [this, window = QPointer<QWidget>(&m_window)] { m_windowSystem.modalBoxClosed(window); });
+    m_windowSystem.openModal(*dialog);
 }
 
 } // namespace vz::lab

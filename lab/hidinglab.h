@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/userfiles.h"
 #include "unit1/rules/cellgrid.h"
 
 #include <QList>
@@ -21,6 +21,7 @@ class QWidget;
 
 namespace vz::toolkit {
 class EditControl;
+class WindowSystem;
 } // namespace vz::toolkit
 
 namespace vz::lab {
@@ -47,8 +48,11 @@ public:
     using CellAt = std::function<toolkit::EditControl *(int n)>;
     using Commit = std::function<void(int n)>;
 
-    // `window` holds the cells and the focus, and is the parent of the lab's boxes; it outlives the lab.
-    HidingLab(QWidget &window, CellAt cellAt, Commit commit);
+    // `window` holds the cells and the focus, and is the parent of the lab's boxes; the lab's boxes open
+    // through `windowSystem`, and files are chosen, saved and offered through `userFiles`. All three outlive
+    // the lab.
+    HidingLab(QWidget &window, CellAt cellAt, Commit commit, const toolkit::WindowSystem &windowSystem,
+              const toolkit::UserFiles &userFiles);
     ~HidingLab() override;
 
     // The actions in the order the menus show them. Opening and saving carry the platform's shortcuts
@@ -61,6 +65,9 @@ public:
     // lets the program's loop go on.
     void popUpMenu(const QPoint &globalPos);
 
+    // True where picture files dropped on the window reach the lab: where the program reaches the user's
+    // files by their paths.
+    bool opensDroppedFiles() const;
     // A picture file dropped on the value grid is opened; one dropped on the bit grid is hidden.
     void openPictureAt(const QString &path);
     void hidePictureAt(const QString &path);
@@ -71,7 +78,7 @@ public:
     void startFromPageAddress();
 
 private:
-    using ChosenFile = toolkit::Platform::ChosenFile;
+    using ChosenFile = toolkit::UserFiles::ChosenFile;
 
     // An action named `text` that runs `perform`.
     QAction *action(const QString &text, void (HidingLab::*perform)());
@@ -115,6 +122,8 @@ private:
     QWidget &m_window;
     CellAt m_cellAt;
     Commit m_commit;
+    const toolkit::WindowSystem &m_windowSystem;
+    const toolkit::UserFiles &m_userFiles;
     QAction *m_open = nullptr;
     QAction *m_hidePicture = nullptr;
     QAction *m_hideMessage = nullptr;

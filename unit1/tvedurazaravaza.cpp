@@ -19,9 +19,8 @@
 
 using vz::lab::HidingLab;
 using vz::toolkit::EditControl;
-using vz::toolkit::ErrorDisplay;
 using vz::toolkit::Form;
-using vz::toolkit::Platform;
+using vz::toolkit::FormContext;
 using vz::toolkit::ShapeControl;
 
 namespace {
@@ -79,9 +78,10 @@ bool carriesFileToCopy(const QDropEvent &event)
 
 } // namespace
 
-TVedurazaravaza::TVedurazaravaza(ErrorDisplay &errors, QWidget *parent)
-    : Form(errors, parent),
-      m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { commitCell(n); }))
+TVedurazaravaza::TVedurazaravaza(const FormContext &context, QWidget *parent)
+    : Form(context, parent),
+      m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { commitCell(n); },
+                                        context.platform.windowSystem, context.platform.userFiles))
 {
 }
 
@@ -141,7 +141,7 @@ void TVedurazaravaza::layoutApplied()
     }
     addAction(m_lab->openAction());
     addAction(m_lab->saveAction());
-    setAcceptDrops(Platform::current().reachesUserFiles());
+    setAcceptDrops(m_lab->opensDroppedFiles());
     m_lab->startFromPageAddress();
 }
 

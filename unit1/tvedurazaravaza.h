@@ -27,7 +27,7 @@ public:
     // One cell and one square for each place of the grid.
     static constexpr int kCellCount = vz::kCellCount;
 
-    explicit TVedurazaravaza(vz::toolkit::ErrorDisplay &errors, QWidget *parent = nullptr);
+    explicit TVedurazaravaza(const vz::toolkit::FormContext &context, QWidget *parent = nullptr);
     ~TVedurazaravaza() override;
 
     // The creation handler: there is nothing to compute, the layout holds the whole initial state.

@@ -13,7 +13,8 @@ which are layers of their own). The check fails on:
 - an include circle among the files of one folder (a header and its source count as one);
 - a control (toolkit/widgets/*control.h and .cpp) that includes the application or a form, directly or
   through other headers of its folder: a control emits signals, its owner connects them;
-- a test of which platform the program is built for outside the platform seam (toolkit/widgets/platform*).
+- a test of which platform the program is built for outside the platform seam (toolkit/widgets/platform*),
+  and Platform::current() asked anywhere but where the program starts (toolkit/widgets/application.cpp).
 
 Usage: check_layers.py [--self-test] SOURCE_ROOT
 Exit 0 when the tree keeps the rules; otherwise each offence is printed and the exit code is 1. The self-test
@@ -65,6 +66,10 @@ SEAM_FOLDER = "toolkit/widgets"
 SEAM_NAME = re.compile(r"platform(_[a-z0-9]+)?$")
 PLATFORM_CONDITION = re.compile(
     r"^\s*#\s*(if|ifdef|ifndef|elif)\b.*(Q_OS_|VZ_HAVE_XCB|_WIN32|__linux__|__EMSCRIPTEN__)", re.MULTILINE)
+# Where the program starts, the one place that asks which platform it runs on; everything else is handed
+# the part of the platform it needs.
+PLATFORM_ASKED = re.compile(r"\bPlatform::current\s*\(")
+PROGRAM_START = "toolkit/widgets/application.cpp"
 
 
 def ordered_closure(folders):
@@ -216,7 +221,7 @@ class Tree:
 
 
 def platform_offences(root, folder, path):
-    """Platform tests outside the platform seam."""
+    """Platform tests outside the platform seam, and the platform asked for outside the program's start."""
     relative = path.relative_to(root).as_posix()
     in_seam = folder == SEAM_FOLDER and SEAM_NAME.match(path.stem)
     found = []
@@ -224,6 +229,9 @@ def platform_offences(root, folder, path):
     if not in_seam:
         for match in PLATFORM_CONDITION.finditer(text):
             found.append(f"{relative}: {match.group(0).strip()} (platform code belongs in the platform seam)")
+        if relative != PROGRAM_START and PLATFORM_ASKED.search(text):
+            found.append(f"{relative}: asks Platform::current() (only {PROGRAM_START} does; the rest is "
+                         "handed the part it needs)")
     return found
 
 
@@ -308,6 +316,8 @@ OFFENCES = {
     "an X11 test in the core": (
         {"toolkit/core/intparse.cpp": "#  if defined(VZ_HAVE_XCB_XKB)\n#endif\n"}, "platform seam"),
     "a Windows test in app": ({"app/main.cpp": "#elif _WIN32\n"}, "platform seam"),
+    "the platform asked for by the lab": (
+        {"lab/hidinglab.cpp": "bool page = Platform::current().pageAddress();\n"}, "asks Platform::current()"),
 }
 
 
@@ -365,7 +375,8 @@ def main(argv):
         return 1
     print("includes run one way through the folders, from the bottom up " +
           ", ".join(folder.path for folder in FOLDERS) + "; each reaches only the folders it uses, without "
-          "circles; controls only emit; platform code stays in the platform seam")
+          "circles; controls only emit; platform code stays in the platform seam, and only the program's start "
+          "asks for the platform")
     return 0
 
 

@@ -46,7 +46,7 @@ class TNoStoredLayout : public Form
     Q_OBJECT
 
 public:
-    TNoStoredLayout() : Form(errorDisplay()) {}
+    TNoStoredLayout() : Form(formContext()) {}
 
 protected:
     Handler resolveHandler(std::string_view) override { return {}; }
@@ -58,7 +58,7 @@ class TVedurazaravazaWithLayout : public TVedurazaravaza
     Q_OBJECT
 
 public:
-    TVedurazaravazaWithLayout() : TVedurazaravaza(errorDisplay()) {}
+    TVedurazaravazaWithLayout() : TVedurazaravaza(formContext()) {}
     using TVedurazaravaza::resolveHandler;
 };
 

@@ -28,8 +28,10 @@ int scaledMs(int ms);
 // How long a window may take to be exposed or activated before a test gives up, scaled.
 int windowDeadlineMs();
 
-// The running application's one error display.
+// The running application's one error display, its window system, and what it hands the windows it creates.
 vz::toolkit::ErrorDisplay &errorDisplay();
+const vz::toolkit::WindowSystem &windowSystem();
+vz::toolkit::FormContext formContext();
 
 // Delivers everything already posted, and whatever that posts in turn, so a test can then check that
 // nothing happened, without waiting for a fixed time.

@@ -50,7 +50,7 @@ int main(int argc, char *argv[])
     for (const QString &font : cells)
         std::printf("cells=%s\n", qPrintable(font));
 
-    const ErrorBox box(QStringLiteral("fontcheck"), QStringLiteral("text"));
+    const ErrorBox box(app.platform().windowSystem, QStringLiteral("fontcheck"), QStringLiteral("text"));
     std::printf("box=%s\n", qPrintable(describe(box.findChild<QPlainTextEdit *>(QStringLiteral("message"))->font())));
     std::fflush(stdout);
     return 0;

@@ -4,6 +4,7 @@
 #include "toolkit/widgets/platform.h"
 #include "toolkit/widgets/startupenvironment.h"
 #include "toolkit/widgets/windowicon.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <exception>
 #include <optional>
@@ -11,9 +12,17 @@
 
 namespace vz::toolkit {
 
-void Application::prepareEnvironment(int &argc, char **argv) { startupenvironment::prepare(argc, argv); }
+// Where the program starts: the one place that asks which platform it runs on.
+void Application::prepareEnvironment(int &argc, char **argv)
+{
+    startupenvironment::prepare(argc, argv, Platform::current().windowSystem);
+}
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv),
+      m_platform(Platform::current()),
+      m_errorDisplay(m_platform.windowSystem),
+      m_heldKeys(m_platform.windowSystem)
 {
     // A window system was reached.
     startupenvironment::windowSystemReached();
@@ -55,7 +64,7 @@ int Application::run(const std::function<void()> &startUp)
 int Application::endFailedStartUp()
 {
     const int code = m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
-    Platform::current().programEnded(code);
+    m_platform.windowSystem.programEnded(code);
     exit(code);
     return code;
 }
@@ -63,7 +72,7 @@ int Application::endFailedStartUp()
 void Application::terminate()
 {
     m_errorDisplay.stopHandlers();
-    Platform::current().programEnded(0);
+    m_platform.windowSystem.programEnded(0);
     quit();
 }
 

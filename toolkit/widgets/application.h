@@ -3,6 +3,7 @@
 #include "toolkit/widgets/errordisplay.h"
 #include "toolkit/widgets/form.h"
 #include "toolkit/widgets/heldkeys.h"
+#include "toolkit/widgets/platform.h"
 
 #include <QApplication>
 
@@ -12,9 +13,10 @@
 
 namespace vz::toolkit {
 
-// The application object: start-up, the main window, the event loop and its exit code. It owns the one
-// error display (errordisplay.h), which it hands to the windows it creates, and the held keys (heldkeys.h).
-// Every event passes it first, as the last net for errors.
+// The application object: start-up, the main window, the event loop and its exit code. It asks which
+// platform the program runs on (platform.h) and hands its parts on; it owns the one error display
+// (errordisplay.h), which it hands to the windows it creates with the platform, and the held keys
+// (heldkeys.h). Every event passes it first, as the last net for errors.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -47,7 +49,7 @@ public:
     {
         if (m_mainForm)
             throw std::logic_error("the main window exists already");
-        auto form = std::make_unique<T>(m_errorDisplay);
+        auto form = std::make_unique<T>(formContext());
         form->load(m_requireStoredLayout);
         T *created = form.get();
         m_mainForm = std::move(form);
@@ -57,6 +59,9 @@ public:
     Form *mainForm() const { return m_mainForm.get(); }
 
     ErrorDisplay &errorDisplay() { return m_errorDisplay; }
+    const Platform &platform() const { return m_platform; }
+    // What the windows it creates are handed: the error display and the platform.
+    FormContext formContext() { return {m_errorDisplay, m_platform}; }
 
     // Ends the event loop; nothing is committed or shown any more.
     void terminate();
@@ -68,6 +73,7 @@ private:
     // After a start-up failure whose error box has been answered: the exit code, told to the platform.
     int endFailedStartUp();
 
+    const Platform &m_platform;
     ErrorDisplay m_errorDisplay;
     HeldKeys m_heldKeys;
     bool m_requireStoredLayout = false;

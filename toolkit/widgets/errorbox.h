@@ -6,6 +6,8 @@ class QPushButton;
 
 namespace vz::toolkit {
 
+class WindowSystem;
+
 class MessageView;
 
 // The modal error box: title, error icon, the text, "&OK" (the default button) and "Cancel" (Esc, Alt+F4
@@ -16,7 +18,8 @@ class ErrorBox : public QDialog
     Q_OBJECT
 
 public:
-    ErrorBox(const QString &title, const QString &text, QWidget *parent = nullptr);
+    // `windowSystem` tells whether a drag can run in it and gives it an empty title; it outlives the box.
+    ErrorBox(const WindowSystem &windowSystem, const QString &title, const QString &text, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     QPushButton *okButton() const { return m_ok; }
@@ -28,6 +31,7 @@ protected:
 private:
     void fitToScreen();
 
+    const WindowSystem &m_windowSystem;
     QString m_text;
     MessageView *m_view = nullptr;
     QPushButton *m_ok = nullptr;

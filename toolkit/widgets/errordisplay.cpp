@@ -3,7 +3,7 @@
 #include "toolkit/core/errortext.h"
 #include "toolkit/core/programtitle.h"
 #include "toolkit/widgets/errorbox.h"
-#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -17,34 +17,38 @@ namespace {
 class ErrorBoxPresenter : public ErrorPresenter
 {
 public:
-    explicit ErrorBoxPresenter(bool block) : m_block(block) {}
+    ErrorBoxPresenter(const WindowSystem &windowSystem, bool block) : m_windowSystem(windowSystem), m_block(block) {}
 
     void present(const QString &title, const QString &text, QWidget *parent, Answered answered) override
     {
         if (m_block) {
-            ErrorBox box(title, text, parent);
+            ErrorBox box(m_windowSystem, title, text, parent);
             answered(box.exec() == QDialog::Accepted);
             return;
         }
-        auto *box = new ErrorBox(title, text, parent);
+        auto *box = new ErrorBox(m_windowSystem, title, text, parent);
         box->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(box, &QDialog::finished, box,
                          [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
-        Platform::current().openModal(*box);
+        m_windowSystem.openModal(*box);
     }
 
 private:
+    const WindowSystem &m_windowSystem;
     bool m_block;
 };
 
 } // namespace
 
-ErrorDisplay::ErrorDisplay() : m_boxesBlock(Platform::current().runsNestedEventLoops()) {}
-
-QString ErrorDisplay::title()
+ErrorDisplay::ErrorDisplay(const WindowSystem &windowSystem)
+    : m_windowSystem(windowSystem), m_boxesBlock(windowSystem.runsNestedEventLoops())
 {
-    return QString::fromStdString(programTitle(Platform::current().programFilePath().toStdString(),
-                                                   Platform::current().folderSeparators()));
+}
+
+QString ErrorDisplay::title() const
+{
+    return QString::fromStdString(
+        programTitle(m_windowSystem.programFilePath().toStdString(), m_windowSystem.folderSeparators()));
 }
 
 void ErrorDisplay::show(const std::optional<std::string> &message)
@@ -58,11 +62,11 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
         return;
 
     m_showing = true;
-    ErrorBoxPresenter box(m_boxesBlock);
+    ErrorBoxPresenter box(m_windowSystem, m_boxesBlock);
     ErrorPresenter &presenter = m_presenter ? *m_presenter : box;
     const QString boxTitle = title();
     const QString text = QString::fromStdString(errorBoxText(*message));
-    Platform::current().errorShown(boxTitle, text);
+    m_windowSystem.errorShown(boxTitle, text);
     // The owner may go while the box is open.
     const QPointer<QWidget> owner = QApplication::activeWindow();
     presenter.present(boxTitle, text, owner, [this, owner](bool ok) { answered(owner, ok); });
@@ -71,12 +75,12 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
 void ErrorDisplay::answered(const QPointer<QWidget> &owner, bool ok)
 {
     m_showing = false;
-    Platform::current().errorBoxClosed(owner);
+    m_windowSystem.modalBoxClosed(owner);
     if (!ok) {
         // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any
         // more. The end is announced first: on a web page Qt 6.8 may end the runtime within exit().
         m_cancelled = true;
-        Platform::current().programEnded(0);
+        m_windowSystem.programEnded(0);
         QCoreApplication::exit(0);
     }
     emit boxClosed();

@@ -13,6 +13,8 @@ class QWidget;
 
 namespace vz::toolkit {
 
+class WindowSystem;
+
 // How the error display puts a message before the user. The program shows the modal error box; tests
 // may put in a presenter of their own that records the messages instead.
 class ErrorPresenter
@@ -34,7 +36,8 @@ class ErrorDisplay : public QObject
     Q_OBJECT
 
 public:
-    ErrorDisplay();
+    // `windowSystem` opens the box and titles it; it outlives the display.
+    explicit ErrorDisplay(const WindowSystem &windowSystem);
 
     // Runs `handler` as one event handler of the program and shows what escapes it. Returns true when it
     // ran to its end; false when it failed, or did not run because the program is ending.
@@ -50,7 +53,7 @@ public:
 
     // Whether the box runs a modal loop of its own until it is answered (QDialog::exec), as on the
     // desktop, or is shown and lets the program's loop go on, as where nested loops cannot run; modal
-    // either way, so nothing reaches the window under it. The platform's way by default.
+    // either way, so nothing reaches the window under it. The window system's way by default.
     bool boxesBlock() const { return m_boxesBlock; }
     void setBoxesBlock(bool block) { m_boxesBlock = block; }
 
@@ -70,7 +73,7 @@ public:
     void setPresenter(ErrorPresenter *presenter) { m_presenter = presenter; }
 
     // The title of the error box, derived from the running executable's file name.
-    static QString title();
+    QString title() const;
 
 signals:
     // The error box has been answered, and the window under it goes on (after Cancel, the program ends).
@@ -79,6 +82,7 @@ signals:
 private:
     void answered(const QPointer<QWidget> &owner, bool ok);
 
+    const WindowSystem &m_windowSystem;
     ErrorPresenter *m_presenter = nullptr;  // none: the modal error box
     bool m_boxesBlock = true;
     bool m_ready = false;

@@ -2,6 +2,7 @@
 
 #include "toolkit/widgets/editcontrol.h"
 #include "toolkit/widgets/formbuilder.h"
+#include "toolkit/widgets/platform.h"
 #include "toolkit/widgets/shapecontrol.h"
 
 #include <QCloseEvent>
@@ -13,7 +14,10 @@
 
 namespace vz::toolkit {
 
-Form::Form(ErrorDisplay &errors, QWidget *parent) : QWidget(parent), m_frame(*this), m_commits(*this, errors) {}
+Form::Form(const FormContext &context, QWidget *parent)
+    : QWidget(parent), m_frame(*this, context.platform.windowSystem), m_commits(*this, context.errors)
+{
+}
 
 Form::~Form() = default;
 

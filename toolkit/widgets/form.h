@@ -13,6 +13,15 @@
 namespace vz::toolkit {
 
 class ErrorDisplay;
+struct Platform;
+
+// What a window is handed by the application that creates it: the error display that shows what its
+// handlers let escape, and the platform it runs on. Both outlive the window.
+struct FormContext
+{
+    ErrorDisplay &errors;
+    const Platform &platform;
+};
 
 // A top-level window built from the stored layout of its class (formbuilder.h), and its behaviour as a
 // window: shown at its designed place with a fixed frame, its edits committing on the occasions its
@@ -25,8 +34,7 @@ class Form : public QWidget
 public:
     using Handler = std::function<void()>;
 
-    // `errors` shows what the window's handlers let escape; it outlives the window.
-    explicit Form(ErrorDisplay &errors, QWidget *parent = nullptr);
+    explicit Form(const FormContext &context, QWidget *parent = nullptr);
     ~Form() override;
 
     // Builds the window from the stored layout of its class and runs its creation handler. A class with no

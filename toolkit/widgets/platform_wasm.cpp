@@ -3,6 +3,9 @@
 
 #include "toolkit/widgets/platform.h"
 
+#include "toolkit/widgets/userfiles.h"
+#include "toolkit/widgets/windowsystem.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -66,7 +69,7 @@ private:
     QPointer<QWidget> m_chosen;
 };
 
-class WasmPlatform final : public Platform
+class WasmWindowSystem final : public WindowSystem
 {
 public:
     // Before the main window is first shown: the page takes its caption as its title, and the screen is at
@@ -90,7 +93,7 @@ public:
         // The program's file is not on the page's file system; the page says what it loaded.
         const val name = val::global("vzProgramName");
         if (name.typeOf().as<std::string>() != "string")
-            return Platform::programFilePath();
+            return WindowSystem::programFilePath();
         return QString::fromStdString(name.as<std::string>()) + QStringLiteral(".wasm");
     }
 
@@ -102,7 +105,7 @@ public:
 
     // Qt for WebAssembly leaves no window active when a modal box closes, so keys reach none: the window
     // under the box is made active again, as a desktop's window manager does.
-    void errorBoxClosed(QWidget *owner) const override
+    void modalBoxClosed(QWidget *owner) const override
     {
         if (owner && owner->isVisible())
             owner->activateWindow();
@@ -145,8 +148,13 @@ public:
         val::global("console").call<void>("log", line.toStdString());
         callPage("vzProgramEnded", val(exitCode));
     }
+};
 
-    // --- the user's files through the browser, and the page's address ----------------------------------
+// The user's files through the browser, and the page's address.
+class WasmUserFiles final : public UserFiles
+{
+public:
+    using UserFiles::UserFiles;
 
     // The program reaches the user's files only as the browser hands them over or takes them.
     bool reachesUserFiles() const override { return false; }
@@ -185,8 +193,8 @@ public:
             field->setFocus(Qt::OtherFocusReason);
         QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
         QObject::connect(box, &QDialog::finished, box,
-                         [this, owner = QPointer<QWidget>(&parent)] { errorBoxClosed(owner); });
-        openModal(*box);
+                         [this, owner = QPointer<QWidget>(&parent)] { windowSystem().modalBoxClosed(owner); });
+        windowSystem().openModal(*box);
     }
 
     void offerDownload(const QByteArray &contents, const QString &fileName) const override
@@ -210,7 +218,9 @@ public:
 
 const Platform &Platform::current()
 {
-    static const WasmPlatform wasm;
+    static const WasmWindowSystem windowSystem;
+    static const WasmUserFiles userFiles(windowSystem);
+    static const Platform wasm{windowSystem, userFiles};
     return wasm;
 }
 
