@@ -4,8 +4,10 @@
 #include "lab/files/picturelink.h"
 #include "lab/rules/celllevels.h"
 #include "lab/rules/hiding.h"
+#include "toolkit/core/guard.h"
+#include "toolkit/widgets/commitcoordinator.h"
 #include "toolkit/widgets/editcontrol.h"
-#include "toolkit/widgets/windowsystem.h"
+#include "toolkit/widgets/modalbox.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -21,8 +23,10 @@
 #include <QUrl>
 #include <QtDebug>
 
-#include <exception>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace vz::lab {
@@ -82,11 +86,11 @@ QString saveFilters()
 
 } // namespace
 
-HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit, const toolkit::WindowSystem &windowSystem,
-                     const UserFiles &userFiles)
+HidingLab::HidingLab(QWidget &window, CellAt cellAt, toolkit::CommitCoordinator &commits,
+                     const toolkit::WindowSystem &windowSystem, const UserFiles &userFiles)
     : m_window(window),
       m_cellAt(std::move(cellAt)),
-      m_commit(std::move(commit)),
+      m_commits(commits),
       m_windowSystem(windowSystem),
       m_userFiles(userFiles)
 {
@@ -109,7 +113,7 @@ QAction *HidingLab::action(const QString &text, void (HidingLab::*perform)())
 {
     auto *made = new QAction(text, this);
     connect(made, &QAction::triggered, this,
-            [this, perform, title = titleOf(text)] { guarded(title, [this, perform] { (this->*perform)(); }); });
+            [this, perform, title = titleOf(text)] { runStep(title, [this, perform] { (this->*perform)(); }); });
     return made;
 }
 
@@ -133,18 +137,12 @@ void HidingLab::popUpMenu(const QPoint &globalPos)
 }
 
 template <typename Step>
-void HidingLab::guarded(const QString &title, Step &&step) noexcept
+void HidingLab::runStep(const QString &title, Step &&step) noexcept
 {
-    QString fault;
-    try {
-        step();
-        return;
-    } catch (const std::exception &error) {
-        fault = QString::fromUtf8(error.what());
-    } catch (...) {
-        fault = QStringLiteral("an unknown fault");
-    }
-    tell(title, QStringLiteral("The action stopped: %1").arg(fault), true);
+    toolkit::runGuarded(std::forward<Step>(step), [&](const std::optional<std::string> &message) {
+        const QString fault = message ? QString::fromStdString(*message) : QStringLiteral("an unknown fault");
+        tell(title, QStringLiteral("The action stopped: %1").arg(fault), true);
+    });
 }
 
 template <typename Answer>
@@ -153,7 +151,7 @@ std::function<void(const Answer &)> HidingLab::onAnswer(const QString &title,
 {
     return [lab = QPointer<HidingLab>(this), title, step](const Answer &answer) {
         if (lab)
-            lab->guarded(title, [&] { (lab.data()->*step)(answer); });
+            lab->runStep(title, [&] { (lab.data()->*step)(answer); });
     };
 }
 
@@ -167,7 +165,7 @@ void HidingLab::chooseAndOpen()
 
 void HidingLab::openPictureAt(const QString &path)
 {
-    guarded(titleOf(kOpenName), [&] { open(fileAt(path)); });
+    runStep(titleOf(kOpenName), [&] { open(fileAt(path)); });
 }
 
 void HidingLab::open(const ChosenFile &file)
@@ -192,7 +190,7 @@ void HidingLab::chooseAndHide()
 
 void HidingLab::hidePictureAt(const QString &path)
 {
-    guarded(titleOf(kHidePictureName), [&] { hide(fileAt(path)); });
+    runStep(titleOf(kHidePictureName), [&] { hide(fileAt(path)); });
 }
 
 void HidingLab::hide(const ChosenFile &file)
@@ -304,7 +302,7 @@ void HidingLab::copyLink()
 
 void HidingLab::startFromPageAddress()
 {
-    guarded(titleOf(kOpenName), [this] {
+    runStep(titleOf(kOpenName), [this] {
         const std::optional<QUrl> address = m_userFiles.pageAddress();
         const QString fragment = address ? address->fragment(QUrl::FullyDecoded) : QString();
         if (fragment.isEmpty())
@@ -350,13 +348,11 @@ std::optional<LevelGrid> HidingLab::cellLevels(const QString &title, const QStri
 void HidingLab::show(const LevelGrid &levels)
 {
     const std::array<EditControl *, kCellCount> edits = cells();
-    for (int n = 1; n <= kCellCount; ++n) {
-        edits[std::size_t(n - 1)]->setText(QString::number(levels.at(n)));
-        m_commit(n);
-    }
-    // The focus stays where it was; typing replaces its cell's new level, as after a commit by Enter.
-    if (auto *focused = qobject_cast<EditControl *>(m_window.focusWidget()))
-        focused->selectWholeText();
+    QList<toolkit::CommitCoordinator::WrittenText> written;
+    written.reserve(kCellCount);
+    for (int n = 1; n <= kCellCount; ++n)
+        written.append({edits[std::size_t(n - 1)], QString::number(levels.at(n))});
+    m_commits.commitWritten(written);
 }
 
 // --- boxes -------------------------------------------------------------------------------------------------
@@ -375,12 +371,6 @@ void HidingLab::tell(const QString &title, const QString &text, bool warning)
     openOverWindow(box);
 }
 
-void HidingLab::openOverWindow(QDialog *dialog)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this,
-            [this, window = QPointer<QWidget>(&m_window)] { m_windowSystem.modalBoxClosed(window); });
-    m_windowSystem.openModal(*dialog);
-}
+void HidingLab::openOverWindow(QDialog *dialog) { toolkit::openModalBox(m_windowSystem, dialog, false); }
 
 } // namespace vz::lab

@@ -20,6 +20,7 @@ class QPoint;
 class QWidget;
 
 namespace vz::toolkit {
+class CommitCoordinator;
 class EditControl;
 class WindowSystem;
 } // namespace vz::toolkit
@@ -31,28 +32,29 @@ namespace vz::lab {
 // picture put into the page's address. Its actions are what the window places in its menus and shortcuts;
 // what each does, and its boxes, are here.
 //
-// Every action changes the cells as typing does: each cell's text becomes its new level in decimal and its
-// commit handler runs, so it is repainted and its square set. The focus stays where it was, with the whole
-// new text of its cell selected, as after a commit by Enter. Whatever refuses an action (a file that is no
-// picture, a message too long, a cell that holds no level) is found before any cell is written, and is
-// told in a box with OK alone; the cells stay as they were.
+// Every action changes the cells as typing does: each cell's text becomes its new level in decimal and it
+// commits through the window's commit coordinator, so it is repainted and its square set. The focus stays
+// where it was, with the whole new text of its cell selected, as after a commit by Enter. Whatever refuses
+// an action (a file that is no picture, a message too long, a cell that holds no level) is found before any
+// cell is written, and is told in a box with OK alone; the cells stay as they were. What escapes a step of
+// an action is told in that box too (toolkit's runGuarded), never in the error box, whose Cancel ends the
+// program.
 //
-// No box or menu of the lab runs a loop of its own: each opens over the window and answers through its
-// signals, so the lab works where no nested event loop can run.
+// No box or menu of the lab runs a loop of its own: each opens over the window (toolkit's openModalBox)
+// and answers through its signals, so the lab works where no nested event loop can run.
 class HidingLab : public QObject
 {
     Q_OBJECT
 
 public:
-    // The window's cells as the lab reaches them: cell n's edit (1 to kCellCount), and its commit handler.
+    // The window's cells as the lab reaches them: cell n's edit (1 to kCellCount).
     using CellAt = std::function<toolkit::EditControl *(int n)>;
-    using Commit = std::function<void(int n)>;
 
-    // `window` holds the cells and the focus, and is the parent of the lab's boxes; the lab's boxes open
-    // through `windowSystem`, and files are chosen, saved and offered through `userFiles`. All three outlive
-    // the lab.
-    HidingLab(QWidget &window, CellAt cellAt, Commit commit, const toolkit::WindowSystem &windowSystem,
-              const toolkit::UserFiles &userFiles);
+    // `window` holds the cells and the focus, and is the parent of the lab's boxes; its cells commit through
+    // `commits`, the lab's boxes open through `windowSystem`, and files are chosen, saved and offered
+    // through `userFiles`. All of them outlive the lab.
+    HidingLab(QWidget &window, CellAt cellAt, toolkit::CommitCoordinator &commits,
+              const toolkit::WindowSystem &windowSystem, const toolkit::UserFiles &userFiles);
     ~HidingLab() override;
 
     // The actions in the order the menus show them. Opening and saving carry the platform's shortcuts
@@ -101,7 +103,7 @@ private:
     // The levels the cells' texts hold, as a commit reads them; nullopt, once a box titled `title` has told
     // which cell holds none, after `failure`, its first sentence.
     std::optional<LevelGrid> cellLevels(const QString &title, const QString &failure);
-    // The cells take `levels` through the commit rule.
+    // The cells take `levels`, each committed as typing commits it.
     void show(const LevelGrid &levels);
 
     // A box with OK alone over the window: the lab's refusals (a warning) and what it found (information).
@@ -110,10 +112,10 @@ private:
     // Opens `dialog` over the window; it goes once answered.
     void openOverWindow(QDialog *dialog);
 
-    // Runs `step` of an action where Qt hands control to the lab (an action, a dialog's answer, a drop):
-    // nothing unwinds through Qt's frames, and a fault is told in the lab's box.
+    // Runs `step` of the action titled `title` where Qt hands control to the lab (an action, a dialog's
+    // answer, a drop): what escapes it is told in the lab's box.
     template <typename Step>
-    void guarded(const QString &title, Step &&step) noexcept;
+    void runStep(const QString &title, Step &&step) noexcept;
     // What runs `step` with the user's answer (a file chosen, a name or a message given) once it comes,
     // guarded, while the lab still exists.
     template <typename Answer>
@@ -121,7 +123,7 @@ private:
 
     QWidget &m_window;
     CellAt m_cellAt;
-    Commit m_commit;
+    toolkit::CommitCoordinator &m_commits;
     const toolkit::WindowSystem &m_windowSystem;
     const toolkit::UserFiles &m_userFiles;
     QAction *m_open = nullptr;

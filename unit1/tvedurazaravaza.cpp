@@ -80,7 +80,7 @@ bool carriesFileToCopy(const QDropEvent &event)
 
 TVedurazaravaza::TVedurazaravaza(const FormContext &context, QWidget *parent)
     : Form(context, parent),
-      m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { commitCell(n); },
+      m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, commits(),
                                         context.platform.windowSystem, context.platform.userFiles))
 {
 }

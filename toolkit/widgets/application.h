@@ -4,6 +4,7 @@
 #include "toolkit/widgets/form.h"
 #include "toolkit/widgets/heldkeys.h"
 #include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/programend.h"
 
 #include <QApplication>
 
@@ -16,7 +17,8 @@ namespace vz::toolkit {
 // The application object: start-up, the main window, the event loop and its exit code. It asks which
 // platform the program runs on (platform.h) and hands its parts on; it owns the one error display
 // (errordisplay.h), which it hands to the windows it creates with the platform, and the held keys
-// (heldkeys.h). Every event passes it first, as the last net for errors.
+// (heldkeys.h), and the program's end (programend.h). Every event passes it first, as the last net for
+// errors.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -63,17 +65,19 @@ public:
     // What the windows it creates are handed: the error display and the platform.
     FormContext formContext() { return {m_errorDisplay, m_platform}; }
 
-    // Ends the event loop; nothing is committed or shown any more.
+    // The main window has closed: the program ends with exit code 0, and nothing is committed or shown any
+    // more.
     void terminate();
 
     // The last net for errors: the program's handlers catch their own, so nothing should arrive here.
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    // After a start-up failure whose error box has been answered: the exit code, told to the platform.
-    int endFailedStartUp();
+    // After a start-up failure whose error box has been answered.
+    void endFailedStartUp();
 
     const Platform &m_platform;
+    ProgramEnd m_end;
     ErrorDisplay m_errorDisplay;
     HeldKeys m_heldKeys;
     bool m_requireStoredLayout = false;

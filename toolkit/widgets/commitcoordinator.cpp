@@ -42,6 +42,18 @@ bool CommitCoordinator::commit(EditControl *edit)
     return m_errors.guard(editingDone);
 }
 
+bool CommitCoordinator::commitWritten(const QList<WrittenText> &texts)
+{
+    for (const auto &[edit, text] : texts) {
+        edit->setText(text);
+        if (!commit(edit))
+            return false;
+    }
+    if (auto *focused = qobject_cast<EditControl *>(m_window.focusWidget()))
+        focused->selectWholeText();
+    return true;
+}
+
 void CommitCoordinator::keyReleased(EditControl *edit, int key)
 {
     if (EditControl::isEnterKey(key) && commit(edit))

@@ -3,10 +3,10 @@
 #include "toolkit/core/errortext.h"
 #include "toolkit/core/programtitle.h"
 #include "toolkit/widgets/errorbox.h"
+#include "toolkit/widgets/modalbox.h"
 #include "toolkit/widgets/windowsystem.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QWidget>
 
 namespace vz::toolkit {
@@ -21,16 +21,8 @@ public:
 
     void present(const QString &title, const QString &text, QWidget *parent, Answered answered) override
     {
-        if (m_block) {
-            ErrorBox box(m_windowSystem, title, text, parent);
-            answered(box.exec() == QDialog::Accepted);
-            return;
-        }
-        auto *box = new ErrorBox(m_windowSystem, title, text, parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QDialog::finished, box,
-                         [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
-        m_windowSystem.openModal(*box);
+        openModalBox(m_windowSystem, new ErrorBox(m_windowSystem, title, text, parent), m_block,
+                     [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
     }
 
 private:
@@ -40,8 +32,8 @@ private:
 
 } // namespace
 
-ErrorDisplay::ErrorDisplay(const WindowSystem &windowSystem)
-    : m_windowSystem(windowSystem), m_boxesBlock(windowSystem.runsNestedEventLoops())
+ErrorDisplay::ErrorDisplay(const WindowSystem &windowSystem, ProgramEnd &end)
+    : m_windowSystem(windowSystem), m_end(end), m_boxesBlock(windowSystem.runsNestedEventLoops())
 {
 }
 
@@ -58,7 +50,7 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
         grabber->releaseMouse();
     if (!message)
         return;
-    if (m_cancelled || m_handlersStopped || !m_ready || m_showing)
+    if (m_end.hasEnded() || !m_ready || m_showing)
         return;
 
     m_showing = true;
@@ -67,22 +59,16 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
     const QString boxTitle = title();
     const QString text = QString::fromStdString(errorBoxText(*message));
     m_windowSystem.errorShown(boxTitle, text);
-    // The owner may go while the box is open.
-    const QPointer<QWidget> owner = QApplication::activeWindow();
-    presenter.present(boxTitle, text, owner, [this, owner](bool ok) { answered(owner, ok); });
+    presenter.present(boxTitle, text, QApplication::activeWindow(), [this](bool ok) { answered(ok); });
 }
 
-void ErrorDisplay::answered(const QPointer<QWidget> &owner, bool ok)
+void ErrorDisplay::answered(bool ok)
 {
     m_showing = false;
-    m_windowSystem.modalBoxClosed(owner);
-    if (!ok) {
-        // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any
-        // more. The end is announced first: on a web page Qt 6.8 may end the runtime within exit().
-        m_cancelled = true;
-        m_windowSystem.programEnded(0);
-        QCoreApplication::exit(0);
-    }
+    // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any
+    // more.
+    if (!ok)
+        m_end.end(0);
     emit boxClosed();
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "toolkit/core/guard.h"
+#include "toolkit/widgets/programend.h"
+
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QWidget;
 
@@ -28,25 +30,26 @@ public:
 };
 
 // The one place that shows every error escaping an event handler of the program, and that knows whether
-// the program's handlers run at all. The application object owns the one display and hands it to the
-// windows it creates; where Qt hands an event to the program's own code, the handler runs through guard(),
-// so that no error unwinds through Qt's frames.
+// the program's handlers run at all: until the program ends (programend.h). The application object owns
+// the one display and hands it to the windows it creates; where Qt hands an event to the program's own
+// code, the handler runs through guard(), so that no error unwinds through Qt's frames.
 class ErrorDisplay : public QObject
 {
     Q_OBJECT
 
 public:
-    // `windowSystem` opens the box and titles it; it outlives the display.
-    explicit ErrorDisplay(const WindowSystem &windowSystem);
+    // `windowSystem` opens the box and titles it; `end` ends the program when the user chooses Cancel. Both
+    // outlive the display.
+    ErrorDisplay(const WindowSystem &windowSystem, ProgramEnd &end);
 
     // Runs `handler` as one event handler of the program and shows what escapes it. Returns true when it
-    // ran to its end; false when it failed, or did not run because the program is ending.
+    // ran to its end; false when it failed, or did not run because the program has ended.
     template <typename Handler>
     bool guard(Handler &&handler) noexcept;
 
-    // Shows an escaped error in one modal error box, unless the program is not ready yet, is shutting
-    // down or the user has ended it from a box, or a box is open already; nothing for an error without a
-    // message. Cancel ends the event loop with exit code 0, and no handler runs any more.
+    // Shows an escaped error in one modal error box, unless the program is not ready yet or has ended, or a
+    // box is open already; nothing for an error without a message. Cancel ends the program with exit code
+    // 0, and no handler runs any more.
     void show(const std::optional<std::string> &message);
     // An error box is open.
     bool isShowing() const { return m_showing; }
@@ -59,14 +62,11 @@ public:
 
     // Errors are shown from now on: the windowing side of the program has started.
     void setReady() { m_ready = true; }
-    // The program is shutting down: nothing is committed or shown any more.
-    void stopHandlers() { m_handlersStopped = true; }
 
-    // False once the program is shutting down or the user chose Cancel in the error box.
-    bool handlersRunning() const { return !m_handlersStopped && !m_cancelled; }
-    bool shutdownRequested() const { return m_handlersStopped; }
-    // The user chose Cancel in an error box.
-    bool cancelled() const { return m_cancelled; }
+    // False once the program has ended (its window closed, or Cancel chosen in the error box): nothing is
+    // committed or shown any more.
+    bool handlersRunning() const { return !m_end.hasEnded(); }
+    bool shutdownRequested() const { return m_end.hasEnded(); }
 
     // Puts `presenter` in place of the error box (the caller keeps it alive while it is set); nullptr
     // brings the box back.
@@ -80,15 +80,14 @@ signals:
     void boxClosed();
 
 private:
-    void answered(const QPointer<QWidget> &owner, bool ok);
+    void answered(bool ok);
 
     const WindowSystem &m_windowSystem;
+    ProgramEnd &m_end;
     ErrorPresenter *m_presenter = nullptr;  // none: the modal error box
     bool m_boxesBlock = true;
     bool m_ready = false;
     bool m_showing = false;
-    bool m_cancelled = false;
-    bool m_handlersStopped = false;
 };
 
 template <typename Handler>
@@ -96,18 +95,9 @@ bool ErrorDisplay::guard(Handler &&handler) noexcept
 {
     if (!handlersRunning())
         return false;
-    std::optional<std::string> message;
-    try {
-        handler();
-        return true;
-    } catch (const std::exception &error) {
-        message = error.what();
-    } catch (...) {
-        // Not an error that carries a message: nothing is shown.
-    }
-    // Shown outside the catch block, so the box's modal loop does not run with an exception in flight.
-    show(message);
-    return false;
+    return runGuarded(std::forward<Handler>(handler), [this](const std::optional<std::string> &message) {
+        show(message);
+    });
 }
 
 } // namespace vz::toolkit

@@ -55,6 +55,9 @@ signals:
     void closed();
 
 protected:
+    // The one that decides when the window's edits commit, for the parts of the window that write into them.
+    CommitCoordinator &commits() { return m_commits; }
+
     // The handler that a layout name stands for; an unknown name is an error.
     virtual Handler resolveHandler(std::string_view name) = 0;
     // Runs once the controls exist, before the creation handler.

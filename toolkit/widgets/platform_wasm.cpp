@@ -3,6 +3,7 @@
 
 #include "toolkit/widgets/platform.h"
 
+#include "toolkit/widgets/modalbox.h"
 #include "toolkit/widgets/userfiles.h"
 #include "toolkit/widgets/windowsystem.h"
 
@@ -136,13 +137,9 @@ public:
     }
 
     // The page shows that the program has ended and offers to start again, and writes the code to its
-    // console. Said once: closing the window after Cancel, say, ends nothing more.
+    // console.
     void programEnded(int exitCode) const override
     {
-        static bool announced = false;
-        if (announced)
-            return;
-        announced = true;
         const QString name = QFileInfo(programFilePath()).completeBaseName();
         const QString line = QStringLiteral("%1: exit code %2").arg(name).arg(exitCode);
         val::global("console").call<void>("log", line.toStdString());
@@ -182,7 +179,6 @@ public:
             endings << match.captured(1);
         endings.removeDuplicates();
         auto *box = new QInputDialog(&parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowTitle(title);
         box->setLabelText(QStringLiteral("The download's name; its ending chooses the format (%1):")
                               .arg(endings.join(QStringLiteral(", "))));
@@ -192,9 +188,7 @@ public:
         if (auto *field = box->findChild<QLineEdit *>())
             field->setFocus(Qt::OtherFocusReason);
         QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
-        QObject::connect(box, &QDialog::finished, box,
-                         [this, owner = QPointer<QWidget>(&parent)] { windowSystem().modalBoxClosed(owner); });
-        windowSystem().openModal(*box);
+        openModalBox(windowSystem(), box, false);
     }
 
     void offerDownload(const QByteArray &contents, const QString &fileName) const override
