@@ -96,7 +96,9 @@ char *vz::toolkit::toString(const Colour &colour)
     return qstrdup(QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')).toUpper().toLatin1());
 }
 
-OpenWindow::OpenWindow() : m_window(std::make_unique<TVedurazaravaza>(formContext()))
+OpenWindow::OpenWindow(const UserFiles *files)
+    : m_platform{windowSystem(), files ? *files : Application::instance()->platform().userFiles},
+      m_window(std::make_unique<TVedurazaravaza>(FormContext{errorDisplay(), m_platform}))
 {
     m_window->load(true);
     m_window->showAsMain();

@@ -68,11 +68,12 @@ private:
     QStringList m_texts;
 };
 
-// The real main window, built from its stored layout and shown as the program shows it.
+// The real main window, built from its stored layout and shown as the program shows it, on the program's
+// own platform or with `files` standing in for its way to the user's files.
 class OpenWindow
 {
 public:
-    OpenWindow();
+    explicit OpenWindow(const vz::toolkit::UserFiles *files = nullptr);
     ~OpenWindow();
 
     TVedurazaravaza *window() const { return m_window.get(); }
@@ -86,6 +87,7 @@ public:
     void deactivate();
 
 private:
+    vz::toolkit::Platform m_platform;  // before the window, which keeps it
     std::unique_ptr<TVedurazaravaza> m_window;
     std::unique_ptr<QWidget> m_other;
 };
