@@ -1,4 +1,4 @@
-#include "celllevels.h"
+#include "lab/rules/celllevels.h"
 
 #include "unitpictures.h"
 #include "unitrows.h"
@@ -25,7 +25,7 @@ std::vector<std::string> startupTexts()
 
 TEST(LevelsFromTexts, ReadTheStartUpPicture)
 {
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(startupTexts());
+    const vz::lab::Result<LevelGrid, vz::lab::CellRefusal> levels = vz::lab::levelsFromTexts(startupTexts());
     ASSERT_TRUE(levels) << levels.error().reason;
     EXPECT_EQ(*levels, vz::test::startupPicture());
 }
@@ -40,7 +40,7 @@ TEST(LevelsFromTexts, ReadEveryFormACommitAccepts)
     texts[3] = "%101";
     texts[4] = "&17";
     texts[5] = "0x10";
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
+    const vz::lab::Result<LevelGrid, vz::lab::CellRefusal> levels = vz::lab::levelsFromTexts(texts);
     ASSERT_TRUE(levels) << levels.error().reason;
     EXPECT_EQ(levels->at(1), 255);
     EXPECT_EQ(levels->at(2), 7);
@@ -81,9 +81,9 @@ TEST_P(BadCell, IsNamedWithItsPlace)
     const BadCellRow& row = GetParam();
     std::vector<std::string> texts = startupTexts();
     texts[std::size_t(row.cell - 1)] = row.text;
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
+    const vz::lab::Result<LevelGrid, vz::lab::CellRefusal> levels = vz::lab::levelsFromTexts(texts);
     ASSERT_FALSE(levels);
-    EXPECT_EQ(levels.error(), (vz::CellRefusal{row.cell, row.reason}));
+    EXPECT_EQ(levels.error(), (vz::lab::CellRefusal{row.cell, row.reason}));
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelsFromTexts, BadCell, testing::ValuesIn(badCellRows()), vz::test::rowName<BadCellRow>);
@@ -94,7 +94,7 @@ TEST(LevelsFromTexts, NameTheFirstBadCellInCellOrder)
     std::vector<std::string> texts = startupTexts();
     texts[20] = "x"; // cell 21: column 3, row 1
     texts[11] = "y"; // cell 12: column 2, row 2, which comes first
-    const vz::Result<LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
+    const vz::lab::Result<LevelGrid, vz::lab::CellRefusal> levels = vz::lab::levelsFromTexts(texts);
     ASSERT_FALSE(levels);
     EXPECT_EQ(levels.error().cell, 12);
 }
@@ -103,7 +103,7 @@ TEST(LevelsFromTexts, NeedExactlyOneTextPerCell)
 {
     std::vector<std::string> texts = startupTexts();
     texts.pop_back();
-    EXPECT_THROW(vz::levelsFromTexts(texts), std::invalid_argument);
+    EXPECT_THROW(vz::lab::levelsFromTexts(texts), std::invalid_argument);
 }
 
 } // namespace celllevels_tests

@@ -1,19 +1,24 @@
 // The hiding lab in the real window: its actions with their dialogs answered as a user answers them, the
 // cells written through the commit rule, every refusal leaving the grid as it was, drops on the two grids,
-// and the menus that hold the actions.
+// the menus that hold the actions, and the lab on a web page's terms (files through the chooser and
+// downloads, the picture in the page's address). The user's files are a stand-in answered by the test;
+// opening and saving also go once through Qt's own file dialog.
 
+#include "standinfiles.h"
 #include "windowfixture.h"
 
-#include "errorbox.h"
-#include "hiding.h"
-#include "hidinglab.h"
-#include "picturefiles.h"
+#include "lab/files/picturefiles.h"
+#include "lab/files/picturelink.h"
+#include "lab/hidinglab.h"
+#include "lab/rules/hiding.h"
+#include "toolkit/widgets/errorbox.h"
 #include "windowdesign.h"
 
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -33,11 +38,13 @@
 #include <cstdlib>
 #include <functional>
 
+using namespace vz::toolkit;
+
 namespace {
 
 using vz::design::kCells;
 
-vz::Colour grey(int level) { return vz::Colour::grey(std::uint8_t(level)); }
+Colour grey(int level) { return Colour::grey(std::uint8_t(level)); }
 
 // --- pictures in files --------------------------------------------------------------------------------
 
@@ -101,8 +108,8 @@ QByteArray hugePng()
 struct GridState
 {
     QStringList texts;
-    QList<vz::Colour> cells;
-    QList<vz::Colour> squares;
+    QList<Colour> cells;
+    QList<Colour> squares;
     QWidget *focus = nullptr;
     QString selected;
 };
@@ -149,7 +156,7 @@ QString differenceFrom(const OpenWindow &open, const vz::LevelGrid &levels)
             return QStringLiteral("Edit%1 reads \"%2\", not %3").arg(n).arg(open.cell(n)->text()).arg(level);
         if (open.cell(n)->colour() != grey(level))
             return QStringLiteral("Edit%1 is not painted in the grey of %2").arg(n).arg(level);
-        if (open.square(n)->brushColour() != (level % 2 ? vz::kBlack : vz::kWhite))
+        if (open.square(n)->brushColour() != (level % 2 ? kBlack : kWhite))
             return QStringLiteral("Shape%1 does not show the lowest bit of %2").arg(n).arg(level);
     }
     return {};
@@ -261,6 +268,8 @@ QStringList texts(const QList<QAction *> &actions)
 const QStringList kLabActions{QStringLiteral("Open a picture\u2026"), QStringLiteral("Hide a picture\u2026"),
                               QStringLiteral("Hide a message\u2026"), QStringLiteral("Read the hidden message"),
                               QStringLiteral("Save the picture\u2026")};
+// Beside them where the program runs in a page.
+const QString kCopyLink = QStringLiteral("Copy a link to this picture");
 
 } // namespace
 
@@ -282,19 +291,29 @@ private slots:
     void dropsOnTheTwoGrids();
     void groundAndCellMenusHoldTheActions();
     void rightPressOnASquareOpensNoMenu();
+    void startsWithThePictureOfThePageAddress_data();
+    void startsWithThePictureOfThePageAddress();
+    void pageTakesFilesThroughTheChooserAndDownloads();
+    void linkPutsThePictureIntoThePageAddress();
 
 private:
     QString written(const QString &name, const QByteArray &bytes) const;
     QString picturePath() const { return written(QStringLiteral("picture.pgm"), encoded(pictureImage(), "pgm")); }
-    HidingLab &lab() const { return m_open->window()->lab(); }
+    vz::lab::HidingLab &lab() const { return m_open->window()->lab(); }
+    // The window again, with the user's files as the program reaches them: in Qt's own file dialogs.
+    void useQtFileDialogs();
+    // The window again, on a web page at `page`, whose files stand in as the browser's.
+    void openOnPage(const QUrl &page);
 
+    std::unique_ptr<StandInFiles> m_files;
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 void LabTest::init()
 {
-    m_open = std::make_unique<OpenWindow>();
+    m_files = std::make_unique<StandInFiles>(windowSystem());
+    m_open = std::make_unique<OpenWindow>(m_files.get());
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
 }
@@ -302,8 +321,24 @@ void LabTest::init()
 void LabTest::cleanup()
 {
     m_open.reset();
+    m_files.reset();
     m_folder.reset();
     drainEvents();
+}
+
+void LabTest::useQtFileDialogs()
+{
+    m_open.reset();
+    drainEvents();
+    m_open = std::make_unique<OpenWindow>();
+}
+
+void LabTest::openOnPage(const QUrl &page)
+{
+    m_open.reset();
+    drainEvents();
+    m_files = std::make_unique<StandInFiles>(windowSystem(), page);
+    m_open = std::make_unique<OpenWindow>(m_files.get());
 }
 
 QString LabTest::written(const QString &name, const QByteArray &bytes) const
@@ -316,6 +351,7 @@ QString LabTest::written(const QString &name, const QByteArray &bytes) const
 
 void LabTest::openWritesEveryCellThroughTheCommitRule()
 {
+    useQtFileDialogs();
     BoxAnswerer errorBoxes;
     // A text in the focused cell that no commit has read: opening replaces it like every other.
     EditControl *cell = m_open->cell(23);
@@ -346,7 +382,7 @@ void LabTest::hiddenMessageReadsBackWithEveryLevelWithinOne()
         QVERIFY2(std::abs(level - before.at(n)) <= 1, qPrintable(QStringLiteral("Edit%1 moved by more than one").arg(n)));
         QCOMPARE(m_open->cell(n)->colour(), grey(level));
         const bool black = n <= bits.size() ? bits[n - 1] == '1' : before.at(n) % 2 == 1;
-        QCOMPARE(m_open->square(n)->brushColour(), black ? vz::kBlack : vz::kWhite);
+        QCOMPARE(m_open->square(n)->brushColour(), black ? kBlack : kWhite);
     }
 
     lab().actions().at(3)->trigger();
@@ -360,14 +396,14 @@ void LabTest::hiddenPictureShowsInTheSquaresOnly()
 {
     lab().openPictureAt(picturePath());
     lab().actions().at(1)->trigger();
-    QVERIFY(chooseInFileDialog(written(QStringLiteral("cross.png"), encoded(crossImage(), "png"))));
+    QVERIFY(m_files->chooseToOpen(written(QStringLiteral("cross.png"), encoded(crossImage(), "png"))));
 
     for (int row = 0; row < 10; ++row) {
         for (int column = 0; column < 10; ++column) {
             const int n = vz::cellNumber(row, column);
             const int level = m_open->cell(n)->text().toInt();
             QCOMPARE(level / 2, pictureLevel(row, column) / 2);
-            QCOMPARE(m_open->square(n)->brushColour(), inCross(row, column) ? vz::kBlack : vz::kWhite);
+            QCOMPARE(m_open->square(n)->brushColour(), inCross(row, column) ? kBlack : kWhite);
         }
     }
 }
@@ -390,6 +426,7 @@ void LabTest::saveWritesTheLevelsTheTextsHold()
     QFETCH(QString, typed);
     QFETCH(QString, format);
     QFETCH(QString, saved);
+    useQtFileDialogs();
     // A hexadecimal text read as a commit reads it, and a text typed into the focused cell but not yet
     // committed: the picture is what the texts hold.
     EditControl *hex = m_open->cell(5);
@@ -420,7 +457,7 @@ void LabTest::saveWritesTheLevelsTheTextsHold()
     static_cast<QDialog *>(dialog)->accept();
     drainEvents();
 
-    const vz::Result<vz::LevelGrid> reopened = vz::openPictureFile(m_folder->filePath(saved));
+    const vz::lab::Result<vz::LevelGrid> reopened = vz::lab::openPictureFile(m_folder->filePath(saved));
     QVERIFY2(reopened.hasValue(), reopened.hasValue() ? "" : reopened.error().reason.c_str());
     QVERIFY(reopened.value() == expected);
     const QString changed = difference(before, gridState(*m_open));  // saving writes no cell
@@ -497,13 +534,13 @@ void LabTest::refusalChangesNothing()
 
     if (action == QLatin1String("open")) {
         lab().openAction()->trigger();
-        QVERIFY(chooseInFileDialog(path));
+        QVERIFY(m_files->chooseToOpen(path));
     } else if (action == QLatin1String("drop")) {
         QVERIFY(dropOn(m_open->cell(50), fileData(path)));
     } else if (action == QLatin1String("hide")) {
         lab().actions().at(1)->trigger();
         if (cell7.isEmpty())
-            QVERIFY(chooseInFileDialog(path));
+            QVERIFY(m_files->chooseToOpen(path));
     } else if (action == QLatin1String("message")) {
         lab().actions().at(2)->trigger();
         if (cell7.isEmpty())
@@ -513,7 +550,7 @@ void LabTest::refusalChangesNothing()
     } else if (action == QLatin1String("save")) {
         lab().saveAction()->trigger();
         if (cell7.isEmpty())
-            QVERIFY(chooseInFileDialog(path));
+            QVERIFY(m_files->nameToSave(path));
     }
 
     const LabBox box = answerLabBox();
@@ -554,7 +591,7 @@ void LabTest::dropsOnTheTwoGrids()
     for (int row = 0; row < 10; ++row)
         for (int column = 0; column < 10; ++column)
             cross.set(row, column, inCross(row, column));
-    wrong = differenceFrom(*m_open, vz::hideForm(pictureLevels(), cross));
+    wrong = differenceFrom(*m_open, vz::lab::hideForm(pictureLevels(), cross));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
 
     // A text dragged into a cell goes into its text, as in any line edit.
@@ -572,7 +609,7 @@ void LabTest::groundAndCellMenusHoldTheActions()
 {
     BoxAnswerer errorBoxes;
     EditControl *cell = m_open->cell(9);
-    const vz::Colour colour = cell->colour();
+    const Colour colour = cell->colour();
     typeInto(cell, QStringLiteral("abc"));
     const GridState before = gridState(*m_open);
     QWindow *window = m_open->window()->windowHandle();
@@ -631,6 +668,100 @@ void LabTest::rightPressOnASquareOpensNoMenu()
     // It commits the focused cell, as before.
     QCOMPARE(cell->colour(), grey(77));
     QCOMPARE(m_open->focusedCell(), cell);
+}
+
+// Where the page's address holds no picture, the page starts as designed and says why on the console.
+void LabTest::startsWithThePictureOfThePageAddress_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("no fragment") << "" << false;
+    QTest::newRow("a fragment that holds no picture") << "lesson-2" << true;
+    QTest::newRow("a link cut short") << vz::lab::linkFragment(pictureLevels()).chopped(1) << true;
+}
+
+void LabTest::startsWithThePictureOfThePageAddress()
+{
+    QFETCH(QString, fragment);
+    QFETCH(bool, told);
+    QUrl page(QStringLiteral("https://example.org/vedurazaravaza/"));
+    if (!fragment.isEmpty())
+        page.setFragment(fragment);
+    const QRegularExpression console(QStringLiteral("holds no picture after its \"#\""));
+    if (told)
+        QTest::ignoreMessage(QtWarningMsg, console);
+    else
+        QTest::failOnWarning(console);
+    BoxAnswerer errorBoxes;
+    openOnPage(page);
+
+    const QString wrong = differenceFrom(*m_open, startupLevels());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(m_open->focusedCell(), m_open->cell(1));
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+// On a web page no file arrives by its path: the chooser hands over a file's contents, and a saved picture
+// is a download named in the program's box, whose ending chooses the format.
+void LabTest::pageTakesFilesThroughTheChooserAndDownloads()
+{
+    openOnPage(QUrl(QStringLiteral("https://example.org/vedurazaravaza/")));
+    BoxAnswerer errorBoxes;
+    const GridState before = gridState(*m_open);
+    QVERIFY(!dropOn(m_open->cell(57), fileData(picturePath())));
+    QString changed = difference(before, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+
+    lab().openAction()->trigger();
+    QVERIFY(m_files->chooseToOpen(QStringLiteral("picture.png"), encoded(pictureImage(), "png")));
+    const QString wrong = differenceFrom(*m_open, pictureLevels());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    lab().saveAction()->trigger();
+    QVERIFY(m_files->nameToSave(QStringLiteral("lesson.pgm")));
+    QCOMPARE(m_files->downloads().size(), 1);
+    const StandInFiles::Download saved = m_files->downloads().first();
+    QCOMPARE(saved.name, QStringLiteral("lesson.pgm"));
+    QVERIFY2(saved.contents.startsWith("P5"), saved.contents.left(16).constData());  // a binary PGM
+    const vz::lab::Result<vz::LevelGrid> reopened = vz::lab::openPictureBytes(saved.contents);
+    QVERIFY2(reopened.hasValue(), reopened.hasValue() ? "" : reopened.error().reason.c_str());
+    QVERIFY(reopened.value() == pictureLevels());
+
+    // A name whose ending is no picture format is refused in the lab's box, and nothing is downloaded.
+    const GridState opened = gridState(*m_open);
+    lab().saveAction()->trigger();
+    QVERIFY(m_files->nameToSave(QStringLiteral("notes.txt")));
+    const LabBox box = answerLabBox();
+    QCOMPARE(box.title, QStringLiteral("Save the picture"));
+    QVERIFY2(box.text.contains(QStringLiteral("\"notes.txt\"")), qPrintable(box.text));
+    QCOMPARE(m_files->downloads().size(), 1);
+    changed = difference(opened, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+// "Copy a link to this picture", only on a page, puts the levels after the address's "#" and the whole
+// address on the clipboard; the page opened at that address starts with the picture.
+void LabTest::linkPutsThePictureIntoThePageAddress()
+{
+    QVERIFY(!texts(lab().actions()).contains(kCopyLink));
+    openOnPage(QUrl(QStringLiteral("https://example.org/vedurazaravaza/?lesson=3")));
+    BoxAnswerer errorBoxes;
+    QCOMPARE(texts(lab().actions()), kLabActions + QStringList{kCopyLink});
+    lab().openAction()->trigger();
+    QVERIFY(m_files->chooseToOpen(QStringLiteral("picture.png"), encoded(pictureImage(), "png")));
+
+    lab().actions().last()->trigger();
+    const std::optional<QUrl> address = m_files->pageAddress();
+    QVERIFY(address);
+    QCOMPARE(address->fragment(), vz::lab::linkFragment(pictureLevels()));
+    QCOMPARE(address->query(), QStringLiteral("lesson=3"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), address->toString());
+
+    openOnPage(*address);
+    const QString wrong = differenceFrom(*m_open, pictureLevels());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(errorBoxes.count(), 0);
 }
 
 VZ_TEST_MAIN(LabTest)

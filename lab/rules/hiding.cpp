@@ -1,4 +1,4 @@
-#include "hiding.h"
+#include "lab/rules/hiding.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -160,4 +160,4 @@ BitGrid darkForm(const LevelGrid& picture)
     return form;
 }
 
-} // namespace vz
+} // namespace vz::lab

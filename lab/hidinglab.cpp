@@ -1,10 +1,13 @@
-#include "hidinglab.h"
+#include "lab/hidinglab.h"
 
-#include "celllevels.h"
-#include "editcontrol.h"
-#include "hiding.h"
-#include "picturefiles.h"
-#include "picturelink.h"
+#include "lab/files/picturefiles.h"
+#include "lab/files/picturelink.h"
+#include "lab/rules/celllevels.h"
+#include "lab/rules/hiding.h"
+#include "toolkit/core/guard.h"
+#include "toolkit/widgets/commitcoordinator.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/modalbox.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -20,9 +23,16 @@
 #include <QUrl>
 #include <QtDebug>
 
-#include <exception>
+#include <optional>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
+
+namespace vz::lab {
+
+using toolkit::EditControl;
+using toolkit::UserFiles;
 
 namespace {
 
@@ -51,12 +61,12 @@ QString quoted(const QString &name)
 
 // The picture in a chosen file: read from its path, whose size is measured first, or from the contents the
 // browser handed over.
-vz::Result<vz::LevelGrid> pictureIn(const Platform::ChosenFile &file)
+Result<LevelGrid> pictureIn(const UserFiles::ChosenFile &file)
 {
-    return file.path.isEmpty() ? vz::openPictureBytes(file.contents) : vz::openPictureFile(file.path);
+    return file.path.isEmpty() ? openPictureBytes(file.contents) : openPictureFile(file.path);
 }
 
-Platform::ChosenFile fileAt(const QString &path)
+UserFiles::ChosenFile fileAt(const QString &path)
 {
     return {QFileInfo(path).fileName(), path, {}};
 }
@@ -66,7 +76,7 @@ Platform::ChosenFile fileAt(const QString &path)
 // list ("lesson.jpg.png").
 QString saveFilters()
 {
-    const QString each = vz::saveNameFilter();
+    const QString each = saveNameFilter();
     static const QRegularExpression pattern(QStringLiteral("\\*\\.\\w+"));
     QStringList all;
     for (const QRegularExpressionMatch &match : pattern.globalMatch(each))
@@ -76,8 +86,13 @@ QString saveFilters()
 
 } // namespace
 
-HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit)
-    : m_window(window), m_cellAt(std::move(cellAt)), m_commit(std::move(commit))
+HidingLab::HidingLab(QWidget &window, CellAt cellAt, toolkit::CommitCoordinator &commits,
+                     const toolkit::WindowSystem &windowSystem, const UserFiles &userFiles)
+    : m_window(window),
+      m_cellAt(std::move(cellAt)),
+      m_commits(commits),
+      m_windowSystem(windowSystem),
+      m_userFiles(userFiles)
 {
     m_open = action(kOpenName, &HidingLab::chooseAndOpen);
     m_open->setShortcut(QKeySequence::Open);
@@ -86,17 +101,19 @@ HidingLab::HidingLab(QWidget &window, CellAt cellAt, Commit commit)
     m_read = action(kReadName, &HidingLab::readMessage);
     m_save = action(kSaveName, &HidingLab::chooseWhereToSave);
     m_save->setShortcut(QKeySequence::Save);
-    if (Platform::current().pageAddress())
+    if (m_userFiles.pageAddress())
         m_copyLink = action(kCopyLinkName, &HidingLab::copyLink);
 }
 
 HidingLab::~HidingLab() = default;
 
+bool HidingLab::opensDroppedFiles() const { return m_userFiles.reachesUserFiles(); }
+
 QAction *HidingLab::action(const QString &text, void (HidingLab::*perform)())
 {
     auto *made = new QAction(text, this);
     connect(made, &QAction::triggered, this,
-            [this, perform, title = titleOf(text)] { guarded(title, [this, perform] { (this->*perform)(); }); });
+            [this, perform, title = titleOf(text)] { runStep(title, [this, perform] { (this->*perform)(); }); });
     return made;
 }
 
@@ -120,18 +137,12 @@ void HidingLab::popUpMenu(const QPoint &globalPos)
 }
 
 template <typename Step>
-void HidingLab::guarded(const QString &title, Step &&step) noexcept
+void HidingLab::runStep(const QString &title, Step &&step) noexcept
 {
-    QString fault;
-    try {
-        step();
-        return;
-    } catch (const std::exception &error) {
-        fault = QString::fromUtf8(error.what());
-    } catch (...) {
-        fault = QStringLiteral("an unknown fault");
-    }
-    tell(title, QStringLiteral("The action stopped: %1").arg(fault), true);
+    toolkit::runGuarded(std::forward<Step>(step), [&](const std::optional<std::string> &message) {
+        const QString fault = message ? QString::fromStdString(*message) : QStringLiteral("an unknown fault");
+        tell(title, QStringLiteral("The action stopped: %1").arg(fault), true);
+    });
 }
 
 template <typename Answer>
@@ -140,7 +151,7 @@ std::function<void(const Answer &)> HidingLab::onAnswer(const QString &title,
 {
     return [lab = QPointer<HidingLab>(this), title, step](const Answer &answer) {
         if (lab)
-            lab->guarded(title, [&] { (lab.data()->*step)(answer); });
+            lab->runStep(title, [&] { (lab.data()->*step)(answer); });
     };
 }
 
@@ -148,18 +159,18 @@ std::function<void(const Answer &)> HidingLab::onAnswer(const QString &title,
 
 void HidingLab::chooseAndOpen()
 {
-    Platform::current().chooseFileToOpen(m_window, titleOf(kOpenName), vz::openNameFilter(),
-                                         onAnswer(titleOf(kOpenName), &HidingLab::open));
+    m_userFiles.chooseFileToOpen(m_window, titleOf(kOpenName), openNameFilter(),
+                                 onAnswer(titleOf(kOpenName), &HidingLab::open));
 }
 
 void HidingLab::openPictureAt(const QString &path)
 {
-    guarded(titleOf(kOpenName), [&] { open(fileAt(path)); });
+    runStep(titleOf(kOpenName), [&] { open(fileAt(path)); });
 }
 
 void HidingLab::open(const ChosenFile &file)
 {
-    const vz::Result<vz::LevelGrid> picture = pictureIn(file);
+    const Result<LevelGrid> picture = pictureIn(file);
     if (!picture) {
         refuse(titleOf(kOpenName), QStringLiteral("%1 cannot be opened.").arg(quoted(file.name)),
                picture.error().reason);
@@ -174,28 +185,28 @@ void HidingLab::chooseAndHide()
     // The cells are read before the user goes looking for a picture, and once more when it comes.
     if (!cellLevels(title, QStringLiteral("No picture can be hidden in the cells.")))
         return;
-    Platform::current().chooseFileToOpen(m_window, title, vz::openNameFilter(), onAnswer(title, &HidingLab::hide));
+    m_userFiles.chooseFileToOpen(m_window, title, openNameFilter(), onAnswer(title, &HidingLab::hide));
 }
 
 void HidingLab::hidePictureAt(const QString &path)
 {
-    guarded(titleOf(kHidePictureName), [&] { hide(fileAt(path)); });
+    runStep(titleOf(kHidePictureName), [&] { hide(fileAt(path)); });
 }
 
 void HidingLab::hide(const ChosenFile &file)
 {
     const QString title = titleOf(kHidePictureName);
     const QString failure = QStringLiteral("%1 cannot be hidden in the cells.").arg(quoted(file.name));
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    const std::optional<LevelGrid> levels = cellLevels(title, failure);
     if (!levels)
         return;
-    const vz::Result<vz::LevelGrid> picture = pictureIn(file);
+    const Result<LevelGrid> picture = pictureIn(file);
     if (!picture) {
         refuse(title, failure, picture.error().reason);
         return;
     }
     // Its dark pixels become odd levels, shown black, as the squares show them.
-    show(vz::hideForm(*levels, vz::darkForm(*picture)));
+    show(hideForm(*levels, darkForm(*picture)));
 }
 
 // --- hiding and reading a message ------------------------------------------------------------------------
@@ -209,7 +220,7 @@ void HidingLab::askForMessage()
     dialog->setWindowTitle(title);
     dialog->setLabelText(QStringLiteral("A message of up to %1 characters of ASCII: letters, digits, spaces "
                                         "and signs.")
-                             .arg(vz::kMaxMessageLength));
+                             .arg(kMaxMessageLength));
     connect(dialog, &QInputDialog::textValueSelected, this, onAnswer(title, &HidingLab::hideMessage));
     openOverWindow(dialog);
 }
@@ -218,10 +229,10 @@ void HidingLab::hideMessage(const QString &message)
 {
     const QString title = titleOf(kHideMessageName);
     const QString failure = QStringLiteral("The message cannot be hidden.");
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    const std::optional<LevelGrid> levels = cellLevels(title, failure);
     if (!levels)
         return;
-    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(*levels, message.toStdU32String());
+    const Result<LevelGrid> hidden = lab::hideMessage(*levels, message.toStdU32String());
     if (!hidden) {
         refuse(title, failure, hidden.error().reason);
         return;
@@ -231,11 +242,11 @@ void HidingLab::hideMessage(const QString &message)
 
 void HidingLab::readMessage()
 {
-    const std::optional<vz::LevelGrid> levels =
+    const std::optional<LevelGrid> levels =
         cellLevels(kReadName, QStringLiteral("The hidden message cannot be read."));
     if (!levels)
         return;
-    const vz::HiddenMessage hidden = vz::readMessage(*levels);
+    const HiddenMessage hidden = lab::readMessage(*levels);
     const QString text = QString::fromStdString(hidden.text);
     if (!hidden.ended)
         tell(kReadName,
@@ -254,8 +265,7 @@ void HidingLab::chooseWhereToSave()
     const QString title = titleOf(kSaveName);
     if (!cellLevels(title, QStringLiteral("The picture cannot be saved.")))
         return;
-    Platform::current().chooseFileToSave(m_window, title, saveFilters(), kSuggestedName,
-                                         onAnswer(title, &HidingLab::save));
+    m_userFiles.chooseFileToSave(m_window, title, saveFilters(), kSuggestedName, onAnswer(title, &HidingLab::save));
 }
 
 void HidingLab::save(const QString &pathOrName)
@@ -263,43 +273,41 @@ void HidingLab::save(const QString &pathOrName)
     const QString title = titleOf(kSaveName);
     const QString name = QFileInfo(pathOrName).fileName();
     const QString failure = QStringLiteral("The picture cannot be saved as %1.").arg(quoted(name));
-    const std::optional<vz::LevelGrid> levels = cellLevels(title, failure);
+    const std::optional<LevelGrid> levels = cellLevels(title, failure);
     if (!levels)
         return;
-    const Platform &platform = Platform::current();
-    if (platform.reachesUserFiles()) {
-        if (const std::optional<vz::Refusal> refusal = vz::savePictureFile(pathOrName, *levels))
+    if (m_userFiles.reachesUserFiles()) {
+        if (const std::optional<Refusal> refusal = savePictureFile(pathOrName, *levels))
             refuse(title, failure, refusal->reason);
         return;
     }
-    const vz::Result<QByteArray> bytes = vz::encodePicture(*levels, name);
+    const Result<QByteArray> bytes = encodePicture(*levels, name);
     if (!bytes) {
         refuse(title, failure, bytes.error().reason);
         return;
     }
-    platform.offerDownload(*bytes, name);
+    m_userFiles.offerDownload(*bytes, name);
 }
 
 void HidingLab::copyLink()
 {
-    const std::optional<vz::LevelGrid> levels =
+    const std::optional<LevelGrid> levels =
         cellLevels(kCopyLinkName, QStringLiteral("No link can be made to this picture."));
     if (!levels)
         return;
-    const Platform &platform = Platform::current();
-    platform.setPageAddressFragment(vz::linkFragment(*levels));
-    if (const std::optional<QUrl> address = platform.pageAddress())
+    m_userFiles.setPageAddressFragment(linkFragment(*levels));
+    if (const std::optional<QUrl> address = m_userFiles.pageAddress())
         QGuiApplication::clipboard()->setText(address->toString());
 }
 
 void HidingLab::startFromPageAddress()
 {
-    guarded(titleOf(kOpenName), [this] {
-        const std::optional<QUrl> address = Platform::current().pageAddress();
+    runStep(titleOf(kOpenName), [this] {
+        const std::optional<QUrl> address = m_userFiles.pageAddress();
         const QString fragment = address ? address->fragment(QUrl::FullyDecoded) : QString();
         if (fragment.isEmpty())
             return;
-        const vz::Result<vz::LevelGrid> levels = vz::levelsFromLinkFragment(fragment);
+        const Result<LevelGrid> levels = levelsFromLinkFragment(fragment);
         if (!levels) {
             qWarning().noquote() << QStringLiteral("The page's address holds no picture after its \"#\", so the "
                                                    "start-up picture shows. %1")
@@ -312,10 +320,10 @@ void HidingLab::startFromPageAddress()
 
 // --- the cells ---------------------------------------------------------------------------------------------
 
-std::array<EditControl *, vz::kCellCount> HidingLab::cells() const
+std::array<EditControl *, kCellCount> HidingLab::cells() const
 {
-    std::array<EditControl *, vz::kCellCount> edits{};
-    for (int n = 1; n <= vz::kCellCount; ++n) {
+    std::array<EditControl *, kCellCount> edits{};
+    for (int n = 1; n <= kCellCount; ++n) {
         edits[std::size_t(n - 1)] = m_cellAt(n);
         if (!edits[std::size_t(n - 1)])
             throw std::logic_error("Edit" + std::to_string(n) + " is missing");
@@ -323,13 +331,13 @@ std::array<EditControl *, vz::kCellCount> HidingLab::cells() const
     return edits;
 }
 
-std::optional<vz::LevelGrid> HidingLab::cellLevels(const QString &title, const QString &failure)
+std::optional<LevelGrid> HidingLab::cellLevels(const QString &title, const QString &failure)
 {
     std::vector<std::string> texts;
-    texts.reserve(std::size_t(vz::kCellCount));
+    texts.reserve(std::size_t(kCellCount));
     for (const EditControl *edit : cells())
         texts.push_back(edit->text().toStdString());
-    const vz::Result<vz::LevelGrid, vz::CellRefusal> levels = vz::levelsFromTexts(texts);
+    const Result<LevelGrid, CellRefusal> levels = levelsFromTexts(texts);
     if (!levels) {
         refuse(title, failure, levels.error().reason);
         return std::nullopt;
@@ -337,16 +345,14 @@ std::optional<vz::LevelGrid> HidingLab::cellLevels(const QString &title, const Q
     return *levels;
 }
 
-void HidingLab::show(const vz::LevelGrid &levels)
+void HidingLab::show(const LevelGrid &levels)
 {
-    const std::array<EditControl *, vz::kCellCount> edits = cells();
-    for (int n = 1; n <= vz::kCellCount; ++n) {
-        edits[std::size_t(n - 1)]->setText(QString::number(levels.at(n)));
-        m_commit(n);
-    }
-    // The focus stays where it was; typing replaces its cell's new level, as after a commit by Enter.
-    if (auto *focused = qobject_cast<EditControl *>(m_window.focusWidget()))
-        focused->selectWholeText();
+    const std::array<EditControl *, kCellCount> edits = cells();
+    QList<toolkit::CommitCoordinator::WrittenText> written;
+    written.reserve(kCellCount);
+    for (int n = 1; n <= kCellCount; ++n)
+        written.append({edits[std::size_t(n - 1)], QString::number(levels.at(n))});
+    m_commits.commitWritten(written);
 }
 
 // --- boxes -------------------------------------------------------------------------------------------------
@@ -365,10 +371,6 @@ void HidingLab::tell(const QString &title, const QString &text, bool warning)
     openOverWindow(box);
 }
 
-void HidingLab::openOverWindow(QDialog *dialog)
-{
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this,
-            [window = QPointer<QWidget>(&m_window)] { Platform::current().errorBoxClosed(window); });
-    Platform::current().openModal(*dialog);
-}
+void HidingLab::openOverWindow(QDialog *dialog) { toolkit::openModalBox(m_windowSystem, dialog, false); }
+
+} // namespace vz::lab

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "cellgrid.h"
-#include "result.h"
+#include "lab/rules/result.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <span>
 #include <string>
 
 // The picture that the cells' texts hold, read as a commit reads a cell.
-namespace vz {
+namespace vz::lab {
 
 // A cell whose text is no level: its number and why, naming it as "Edit23 (column 3, row 3)".
 struct CellRefusal
@@ -23,4 +23,4 @@ struct CellRefusal
 // kMinLevel to kMaxLevel. `texts` must hold exactly kCellCount texts (std::invalid_argument otherwise).
 Result<LevelGrid, CellRefusal> levelsFromTexts(std::span<const std::string> texts);
 
-} // namespace vz
+} // namespace vz::lab

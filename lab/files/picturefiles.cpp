@@ -1,7 +1,7 @@
-#include "picturefiles.h"
+#include "lab/files/picturefiles.h"
 
-#include "areaaverage.h"
-#include "pictureformats.h"
+#include "lab/rules/areaaverage.h"
+#include "lab/rules/pictureformats.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -314,4 +314,4 @@ QString saveNameFilter()
     return filters.join(QStringLiteral(";;"));
 }
 
-} // namespace vz
+} // namespace vz::lab

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cellgrid.h"
-#include "colour.h"
+#include "toolkit/core/colour.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <optional>
 #include <string>
@@ -27,9 +27,9 @@ std::string squareName(int n);
 // What a value cell's background shows: a grey stands for its level, given with its upper seven bits and
 // its lowest bit apart ("Level 77: bits 0100110 and lowest bit 1 (odd)"); red says the committed number
 // lies outside 0 to 255.
-std::string cellTeaching(Colour background);
+std::string cellTeaching(toolkit::Colour background);
 
 // What a bit square's fill shows: "Lowest bit 1, black (odd level)" or "Lowest bit 0, white (even level)".
-std::string squareTeaching(Colour fill);
+std::string squareTeaching(toolkit::Colour fill);
 
 } // namespace vz

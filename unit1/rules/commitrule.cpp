@@ -1,6 +1,6 @@
-#include "commitrule.h"
+#include "unit1/rules/commitrule.h"
 
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
 
 #include <limits>
 
@@ -21,14 +21,14 @@ constexpr bool isOdd(std::int32_t value)
 CommitOutcome commitOutcomeForValue(std::int32_t value) noexcept
 {
     if (value < kMinLevel || value > kMaxLevel)
-        return {kRed, std::nullopt};
+        return {toolkit::kRed, std::nullopt};
     // The square shows the level's lowest bit: black for 1, white for 0.
-    return {Colour::grey(static_cast<std::uint8_t>(value)), isOdd(value) ? kBlack : kWhite};
+    return {toolkit::Colour::grey(static_cast<std::uint8_t>(value)), isOdd(value) ? toolkit::kBlack : toolkit::kWhite};
 }
 
 CommitOutcome commitOutcome(std::string_view text)
 {
-    return commitOutcomeForValue(parseInt(text));
+    return commitOutcomeForValue(toolkit::parseInt(text));
 }
 
 } // namespace vz

@@ -1,15 +1,15 @@
-#include "celllevels.h"
+#include "lab/rules/celllevels.h"
 
-#include "commitrule.h"
-#include "intparse.h"
-#include "teachingtext.h"
+#include "toolkit/core/intparse.h"
+#include "unit1/rules/commitrule.h"
+#include "unit1/rules/teachingtext.h"
 
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -49,7 +49,7 @@ Result<LevelGrid, CellRefusal> levelsFromTexts(std::span<const std::string> text
     LevelGrid levels;
     for (int n = 1; n <= kCellCount; ++n) {
         const std::string& text = texts[std::size_t(n - 1)];
-        const std::optional<std::int32_t> value = tryParseInt(text);
+        const std::optional<std::int32_t> value = toolkit::tryParseInt(text);
         if (value && *value >= kMinLevel && *value <= kMaxLevel) {
             levels.set(n, static_cast<std::uint8_t>(*value));
             continue;
@@ -62,4 +62,4 @@ Result<LevelGrid, CellRefusal> levelsFromTexts(std::span<const std::string> text
     return levels;
 }
 
-} // namespace vz
+} // namespace vz::lab

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cellgrid.h"
-#include "result.h"
+#include "lab/rules/result.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,7 +11,7 @@
 
 // Pictures in files: one of any size opened as the grid's 100 levels, and the grid's levels saved as a
 // 10 x 10 grey picture. What the user opens or saves goes through here; the cells are the caller's.
-namespace vz {
+namespace vz::lab {
 
 // How large a picture file may be. Its size in pixels is read from its header before anything is decoded,
 // and the decoder may never take more memory than a picture of the most pixels needs (8 bytes a pixel,
@@ -51,4 +51,4 @@ std::optional<Refusal> savePictureFile(const QString& path, const LevelGrid& lev
 // "PNG picture (*.png);;PGM picture (*.pgm);;...".
 QString saveNameFilter();
 
-} // namespace vz
+} // namespace vz::lab

@@ -8,7 +8,7 @@
 // The picture formats the program opens, told apart by their first bytes, and whether a file of each
 // holds the whole picture or was cut short. Image readers fill in the missing part of a cut JPEG, GIF or
 // BMP and report success; the program refuses such a file rather than show a picture that is not there.
-namespace vz {
+namespace vz::lab {
 
 enum class PictureFormat { Png, Jpeg, Gif, Bmp, Pbm, Pgm, Ppm };
 
@@ -33,4 +33,4 @@ Completeness completeness(PictureFormat format, std::span<const std::uint8_t> by
 // are left as they are. Qt 6.4's BMP writer leaves them as it found them in memory.
 void clearBmpRowPadding(std::span<std::uint8_t> bmp);
 
-} // namespace vz
+} // namespace vz::lab

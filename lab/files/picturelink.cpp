@@ -1,11 +1,11 @@
-#include "picturelink.h"
+#include "lab/files/picturelink.h"
 
 #include <QByteArray>
 
 #include <algorithm>
 #include <string>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -56,4 +56,4 @@ Result<LevelGrid> levelsFromLinkFragment(const QString& fragment)
     return LevelGrid(values);
 }
 
-} // namespace vz
+} // namespace vz::lab

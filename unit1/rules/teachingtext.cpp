@@ -1,6 +1,6 @@
-#include "teachingtext.h"
+#include "unit1/rules/teachingtext.h"
 
-#include "commitrule.h"
+#include "unit1/rules/commitrule.h"
 
 #include <charconv>
 #include <stdexcept>
@@ -12,13 +12,13 @@ namespace {
 // A level is one byte; the lowest bit is told apart from the seven above it.
 constexpr int kUpperBitCount = 7;
 
-std::string rgbText(Colour colour)
+std::string rgbText(toolkit::Colour colour)
 {
     return "RGB(" + std::to_string(colour.red()) + ", " + std::to_string(colour.green()) + ", " +
            std::to_string(colour.blue()) + ")";
 }
 
-std::optional<int> greyLevel(Colour colour)
+std::optional<int> greyLevel(toolkit::Colour colour)
 {
     if (colour.red() != colour.green() || colour.green() != colour.blue())
         return std::nullopt;
@@ -73,9 +73,9 @@ std::string cellName(int n)
 
 std::string squareName(int n) { return "Bit of " + place(n); }
 
-std::string cellTeaching(Colour background)
+std::string cellTeaching(toolkit::Colour background)
 {
-    if (background == kRed)
+    if (background == toolkit::kRed)
         return "Red: the number lies outside " + std::to_string(kMinLevel) + " to " + std::to_string(kMaxLevel);
     const std::optional<int> level = greyLevel(background);
     if (!level)
@@ -85,11 +85,11 @@ std::string cellTeaching(Colour background)
            std::to_string(lowest) + (lowest ? " (odd)" : " (even)");
 }
 
-std::string squareTeaching(Colour fill)
+std::string squareTeaching(toolkit::Colour fill)
 {
-    if (fill == kBlack)
+    if (fill == toolkit::kBlack)
         return "Lowest bit 1, black (odd level)";
-    if (fill == kWhite)
+    if (fill == toolkit::kWhite)
         return "Lowest bit 0, white (even level)";
     return "Fill " + rgbText(fill) + ": shows no bit";
 }

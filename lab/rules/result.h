@@ -7,7 +7,7 @@
 
 // What an action the user asked for gives back: its value, or why it was refused. The program shows a
 // refusal in a box and changes nothing, so a refusal is a value, not an exception.
-namespace vz {
+namespace vz::lab {
 
 // Why an action was refused: one or two plain English sentences, shown as they are.
 struct Refusal
@@ -50,4 +50,4 @@ private:
     std::variant<T, Error> m_outcome;
 };
 
-} // namespace vz
+} // namespace vz::lab

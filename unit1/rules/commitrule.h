@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <cstdint>
 #include <optional>
@@ -16,8 +16,8 @@ inline constexpr std::int32_t kMaxLevel = 255;
 // its bit square's fill.
 struct CommitOutcome
 {
-    Colour cell;
-    std::optional<Colour> square; // nullopt: the square is left as it was
+    toolkit::Colour cell;
+    std::optional<toolkit::Colour> square; // nullopt: the square is left as it was
 
     friend bool operator==(const CommitOutcome&, const CommitOutcome&) = default;
 };

@@ -1,10 +1,10 @@
-#include "pictureformats.h"
+#include "lab/rules/pictureformats.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -362,4 +362,4 @@ void clearBmpRowPadding(std::span<std::uint8_t> bmp)
     }
 }
 
-} // namespace vz
+} // namespace vz::lab

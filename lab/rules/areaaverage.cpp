@@ -1,10 +1,10 @@
-#include "areaaverage.h"
+#include "lab/rules/areaaverage.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 
-namespace vz {
+namespace vz::lab {
 
 namespace {
 
@@ -75,4 +75,4 @@ LevelGrid GridShrink::levels() const
     return levels;
 }
 
-} // namespace vz
+} // namespace vz::lab

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cellgrid.h"
-#include "result.h"
+#include "lab/rules/result.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <string>
 #include <string_view>
@@ -9,7 +9,7 @@
 // Hiding in the lowest bits: a message or a black-and-white picture goes into the lowest bit of each
 // level, one bit per cell in the cells' own order (cell 1, 2, 3 ... down each column). Only lowest bits
 // change, so every level moves by at most one and stays within 0 to 255.
-namespace vz {
+namespace vz::lab {
 
 // The longest message: its 96 bits, then as much of a zero byte as the 100 cells still hold (4 bits).
 inline constexpr int kMaxMessageLength = 12;
@@ -53,4 +53,4 @@ inline constexpr int kFirstLightLevel = 128;
 // The black-and-white form of a picture: true (dark) where the level is below kFirstLightLevel.
 BitGrid darkForm(const LevelGrid& picture);
 
-} // namespace vz
+} // namespace vz::lab

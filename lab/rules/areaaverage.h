@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cellgrid.h"
+#include "unit1/rules/cellgrid.h"
 
 #include <array>
 #include <cstdint>
@@ -14,7 +14,7 @@
 // stored 8-bit values as they are (no gamma is undone). A pixel that is not opaque is first laid over
 // white: each channel becomes value * alpha + 255 * (1 - alpha). The average is computed exactly, in
 // integers, and rounded once, to the nearest level (a half rounds up).
-namespace vz {
+namespace vz::lab {
 
 // The weights of red, green and blue in a grey, in thousandths.
 inline constexpr std::uint32_t kRedWeight = 299;
@@ -44,4 +44,4 @@ private:
     std::array<std::array<std::uint64_t, kColumnCount>, kRowsPerColumn> m_sums{};
 };
 
-} // namespace vz
+} // namespace vz::lab
