@@ -1,4 +1,6 @@
-#include "startup.h"
+#include "app/startup.h"
+
+using vz::toolkit::Application;
 
 int runProgram(int argc, char **argv)
 {

@@ -1,10 +1,10 @@
-#include "tvedurazaravaza.h"
+#include "unit1/tvedurazaravaza.h"
 
-#include "commitrule.h"
-#include "editcontrol.h"
-#include "hidinglab.h"
-#include "platform.h"
-#include "shapecontrol.h"
+#include "lab/hidinglab.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/shapecontrol.h"
+#include "unit1/rules/commitrule.h"
 
 #include <QAccessible>
 #include <QContextMenuEvent>
@@ -16,6 +16,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+
+using vz::lab::HidingLab;
+using vz::toolkit::EditControl;
+using vz::toolkit::Form;
+using vz::toolkit::FormContext;
+using vz::toolkit::ShapeControl;
 
 namespace {
 
@@ -72,10 +78,10 @@ bool carriesFileToCopy(const QDropEvent &event)
 
 } // namespace
 
-TVedurazaravaza::TVedurazaravaza(ErrorDisplay &errors, QWidget *parent)
-    : Form(errors, parent),
+TVedurazaravaza::TVedurazaravaza(const FormContext &context, QWidget *parent)
+    : Form(context, parent),
       m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { return square(n); },
-                                        [this](int n) { commitCell(n); }))
+                                        commits(), context.platform.windowSystem, context.platform.userFiles))
 {
 }
 
@@ -137,7 +143,7 @@ void TVedurazaravaza::layoutApplied()
     addActions(m_lab->actions());
     // Only a hover over the bare ground shows it: the cells and squares have their own.
     setToolTip(HidingLab::menuHint());
-    setAcceptDrops(Platform::current().reachesUserFiles());
+    setAcceptDrops(m_lab->opensDroppedFiles());
     m_lab->startFromPageAddress();
 }
 

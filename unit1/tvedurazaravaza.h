@@ -1,20 +1,25 @@
 #pragma once
 
-#include "form.h"
-#include "teachingtext.h"
+#include "toolkit/widgets/form.h"
+#include "unit1/rules/teachingtext.h"
 
 #include <memory>
 
+namespace vz::toolkit {
 class EditControl;
-class HidingLab;
 class ShapeControl;
+} // namespace vz::toolkit
+
+namespace vz::lab {
+class HidingLab;
+} // namespace vz::lab
 
 // The main window: a 10 x 10 grid of cells, each an edit holding a grey level painted in its grey, beside
 // a 10 x 10 grid of bit squares, shapes showing each level's lowest bit. Everything it shows at start-up
 // comes from its stored layout. The hiding lab lives in it: its actions in a menu on the green ground (with
 // a hint of it on the ground's tooltip) and below the cells' own menus, on their shortcuts wherever the
 // focus is, and picture files dropped on the value grid (opened) or the bit grid (hidden).
-class TVedurazaravaza : public Form
+class TVedurazaravaza : public vz::toolkit::Form
 {
     Q_OBJECT
 
@@ -22,7 +27,7 @@ public:
     // One cell and one square for each place of the grid.
     static constexpr int kCellCount = vz::kCellCount;
 
-    explicit TVedurazaravaza(ErrorDisplay &errors, QWidget *parent = nullptr);
+    explicit TVedurazaravaza(const vz::toolkit::FormContext &context, QWidget *parent = nullptr);
     ~TVedurazaravaza() override;
 
     // The creation handler: there is nothing to compute, the layout holds the whole initial state.
@@ -31,10 +36,10 @@ public:
     void commitCell(int n);
 
     // Cell n's controls, Edit<n> and Shape<n>.
-    EditControl *cell(int n) const;
-    ShapeControl *square(int n) const;
+    vz::toolkit::EditControl *cell(int n) const;
+    vz::toolkit::ShapeControl *square(int n) const;
 
-    HidingLab &lab() const { return *m_lab; }
+    vz::lab::HidingLab &lab() const { return *m_lab; }
 
 protected:
     Handler resolveHandler(std::string_view name) override;
@@ -56,5 +61,5 @@ private:
     DropTarget dropTarget(const QDropEvent &event) const;
 
     // Not a child object of the window: its children are its 200 controls, in the layout's order.
-    std::unique_ptr<HidingLab> m_lab;
+    std::unique_ptr<vz::lab::HidingLab> m_lab;
 };

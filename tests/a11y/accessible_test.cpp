@@ -9,6 +9,8 @@
 
 #include <limits>
 
+using namespace vz::toolkit;
+
 namespace {
 
 // Start-up: Edit1 holds 240 (square white), Edit23 holds 217 (square black).
@@ -250,13 +252,13 @@ void AccessibleTest::typingAloneChangesNoDescription()
     QCOMPARE(description(cell), kLevel240);
     QCOMPARE(description(m_open->square(1)), kBit0);
     QCOMPARE(toolTipOf(cell), kLevel240);
-    QCOMPARE(cell->colour(), vz::Colour::grey(240));
+    QCOMPARE(cell->colour(), Colour::grey(240));
 
     // An edit made by a reader is typing too.
     accessibleOf(cell)->editableTextInterface()->replaceText(0, 2, QStringLiteral("30"));
     QCOMPARE(cell->text(), QStringLiteral("30"));
     QCOMPARE(description(cell), kLevel240);
-    QCOMPARE(cell->colour(), vz::Colour::grey(240));
+    QCOMPARE(cell->colour(), Colour::grey(240));
 }
 
 void AccessibleTest::toolTipsTeachWhatTheDescriptionsSay_data()
@@ -292,7 +294,7 @@ void AccessibleTest::toolTipsTeachWhatTheDescriptionsSay()
     QCOMPARE(m_open->focusedCell(), m_open->cell(5));
     QVERIFY(m_open->window()->isActiveWindow());
     QCOMPARE(boxes.count(), 0);
-    QCOMPARE(m_open->cell(5)->colour(), vz::Colour::grey(240));
+    QCOMPARE(m_open->cell(5)->colour(), Colour::grey(240));
 }
 
 void AccessibleTest::explanationsKeptOnTheControlsFollowTheirColours()

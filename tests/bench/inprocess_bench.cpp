@@ -4,8 +4,8 @@
 
 #include "windowfixture.h"
 
-#include "errorbox.h"
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
+#include "toolkit/widgets/errorbox.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+
+using namespace vz::toolkit;
 
 namespace {
 
@@ -50,7 +52,7 @@ BENCHMARK(commitWithRepaint)->UseRealTime()->Unit(benchmark::kMicrosecond);
 void parseShortText(benchmark::State &state, std::string_view text)
 {
     for (auto _ : state) {
-        std::optional<std::int32_t> value = vz::tryParseInt(text);
+        std::optional<std::int32_t> value = tryParseInt(text);
         benchmark::DoNotOptimize(value);
     }
 }

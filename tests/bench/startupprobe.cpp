@@ -2,7 +2,9 @@
 // (and, with --idle, what happens while nobody does anything). Benchmarks only.
 
 #include "frameprobe.h"
-#include "startup.h"
+#include "app/startup.h"
+
+using namespace vz::toolkit;
 
 int main(int argc, char *argv[])
 {

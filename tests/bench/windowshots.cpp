@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+using namespace vz::toolkit;
+
 namespace {
 
 // What is typed into which cell before the Enter that commits it.

@@ -9,10 +9,11 @@
 //  - as the seed of a generated text: a 32-bit value written in decimal or as a bit pattern in one of the
 //    prefixed forms, with leading blanks, zeros and a sign, that must read back as the value it stands for.
 
+#include "toolkit/core/intparse.h"
+#include "unit1/rules/commitrule.h"
+
 #include "fuzzproperty.h"
 #include "windowdesign.h"
-#include "commitrule.h"
-#include "intparse.h"
 
 #include <cctype>
 #include <algorithm>
@@ -41,6 +42,8 @@ constexpr std::int64_t kPatternLimit = 4294967295;
 constexpr std::int64_t kPatternModulus = 4294967296;
 
 using vz::fuzz::require;
+using vz::toolkit::kBlack;
+using vz::toolkit::kWhite;
 
 // ---- The oracle -------------------------------------------------------------------------------------
 
@@ -110,9 +113,9 @@ void checkMessage(std::string_view message, std::string_view text)
     require(message == expected, "message as designed", text);
 }
 
-void checkRejection(const vz::ConvertError &error, std::string_view text)
+void checkRejection(const vz::toolkit::ConvertError &error, std::string_view text)
 {
-    checkMessage(vz::invalidIntegerMessage(text), text);
+    checkMessage(vz::toolkit::invalidIntegerMessage(text), text);
     // what() is a C string: a NUL byte in the text ends it early, but every byte up to the full length is
     // still the message's (AddressSanitizer would catch a read past a shorter one).
     const std::size_t length = vz::design::invalidInteger(text).size();
@@ -132,12 +135,12 @@ void checkCommitRule(std::string_view text, std::optional<std::int32_t> parsed)
             require(outcome.cell.red() == v && outcome.cell.green() == v && outcome.cell.blue() == v,
                     "a level paints its grey", text);
             require(outcome.square.has_value(), "a level paints the square", text);
-            require(*outcome.square == (v % 2 == 1 ? vz::kBlack : vz::kWhite), "square shows the low bit", text);
+            require(*outcome.square == (v % 2 == 1 ? kBlack : kWhite), "square shows the low bit", text);
         } else {
-            require(outcome.cell == vz::Colour::fromRgb(255, 0, 0), "out of range is red", text);
+            require(outcome.cell == vz::toolkit::Colour::fromRgb(255, 0, 0), "out of range is red", text);
             require(!outcome.square.has_value(), "out of range leaves the square", text);
         }
-    } catch (const vz::ConvertError &error) {
+    } catch (const vz::toolkit::ConvertError &error) {
         require(!parsed.has_value(), "commit of an accepted text must not fail", text);
         checkRejection(error, text);
     }
@@ -145,7 +148,7 @@ void checkCommitRule(std::string_view text, std::optional<std::int32_t> parsed)
 
 void checkText(std::string_view text)
 {
-    const std::optional<std::int32_t> parsed = vz::tryParseInt(text);
+    const std::optional<std::int32_t> parsed = vz::toolkit::tryParseInt(text);
     const std::optional<std::int64_t> expected = expectedValue(text);
     require(parsed.has_value() == expected.has_value(), parsed ? "accepted a text off the grammar or limits"
                                                                : "rejected a text of the grammar",
@@ -156,9 +159,9 @@ void checkText(std::string_view text)
     }
 
     try {
-        const std::int32_t thrown = vz::parseInt(text);
+        const std::int32_t thrown = vz::toolkit::parseInt(text);
         require(parsed && thrown == *parsed, "parseInt agrees with tryParseInt", text);
-    } catch (const vz::ConvertError &error) {
+    } catch (const vz::toolkit::ConvertError &error) {
         require(!parsed, "parseInt raised for an accepted text", text);
         checkRejection(error, text);
     }
@@ -241,7 +244,7 @@ void checkGenerated(const std::uint8_t *data, std::size_t size)
     for (char *c = digits; c != result.ptr; ++c)
         text += upperCase ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
 
-    const std::optional<std::int32_t> parsed = vz::tryParseInt(text);
+    const std::optional<std::int32_t> parsed = vz::toolkit::tryParseInt(text);
     if (text.size() > kLongestText || tooLarge) {
         require(!parsed.has_value(), "a generated text too long or too large must fail", text);
         checkText(text);

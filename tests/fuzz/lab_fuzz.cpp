@@ -9,10 +9,11 @@
 //  - a link fragment: one that is accepted must be the fragment of the levels it gives; and the link of
 //    the input's picture must give that picture back.
 
+#include "lab/files/picturelink.h"
+#include "lab/rules/hiding.h"
+#include "lab/rules/pictureformats.h"
+
 #include "fuzzproperty.h"
-#include "hiding.h"
-#include "picturelink.h"
-#include "pictureformats.h"
 
 #include <QString>
 
@@ -36,6 +37,8 @@ extern const std::size_t kLongestSweepInput = 160;
 namespace {
 
 using vz::fuzz::require;
+using vz::lab::Completeness;
+using vz::lab::PictureFormat;
 
 constexpr bool isPrintable(unsigned char c)
 {
@@ -89,7 +92,7 @@ int lowestBit(const vz::LevelGrid& levels, int k)
 void checkReading(std::string_view input)
 {
     const vz::LevelGrid levels = levelsOf(input);
-    const vz::HiddenMessage message = vz::readMessage(levels);
+    const vz::lab::HiddenMessage message = vz::lab::readMessage(levels);
     std::string bytes;
     require(unescaped(message.text, bytes), "the reading is printable ASCII with well-formed escapes", input);
     require(bytes.size() <= 12, "at most 12 bytes are read", input);
@@ -119,7 +122,7 @@ void checkHiding(std::string_view input)
         characters += char32_t(static_cast<unsigned char>(c));
         hideable = hideable && isPrintable(static_cast<unsigned char>(c));
     }
-    const vz::Result<vz::LevelGrid> hidden = vz::hideMessage(picture, characters);
+    const vz::lab::Result<vz::LevelGrid> hidden = vz::lab::hideMessage(picture, characters);
     require(hidden.hasValue() == hideable, hideable ? "a hideable message was refused" : "a message was hidden that "
                                                                                          "cannot be",
             input);
@@ -130,7 +133,7 @@ void checkHiding(std::string_view input)
     std::string escaped;
     for (const char c : message)
         escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-    require(vz::readMessage(*hidden) == vz::HiddenMessage{escaped, true}, "the message reads back", input);
+    require(vz::lab::readMessage(*hidden) == vz::lab::HiddenMessage{escaped, true}, "the message reads back", input);
     const int firstUntouched = 8 * int(message.size() + 1) + 1;
     for (int n = 1; n <= vz::kCellCount; ++n) {
         const int moved = std::abs(int(hidden->at(n)) - int(picture.at(n)));
@@ -142,17 +145,18 @@ void checkHiding(std::string_view input)
 void checkFormats(std::string_view input)
 {
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(input.data()), input.size());
-    (void)vz::pictureFormat(bytes);
+    (void)vz::lab::pictureFormat(bytes);
     std::vector<std::uint8_t> cleared(bytes.begin(), bytes.end());
-    vz::clearBmpRowPadding(cleared);
-    require(vz::pictureFormat(bytes) == vz::PictureFormat::Bmp || cleared == std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+    vz::lab::clearBmpRowPadding(cleared);
+    require(vz::lab::pictureFormat(bytes) == PictureFormat::Bmp ||
+                cleared == std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
             "clearing a BMP's padding changes only a BMP", input);
     std::vector<std::uint8_t> longer(bytes.begin(), bytes.end());
     longer.insert(longer.end(), {0xFF, 0xD9, 0x3B, 0x00});
-    for (const vz::PictureFormat format : {vz::PictureFormat::Png, vz::PictureFormat::Jpeg, vz::PictureFormat::Gif,
-                                           vz::PictureFormat::Bmp, vz::PictureFormat::Pgm}) {
-        if (vz::completeness(format, bytes) == vz::Completeness::Whole)
-            require(vz::completeness(format, longer) == vz::Completeness::Whole, "bytes after a whole file matter",
+    for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Gif, PictureFormat::Bmp,
+                                       PictureFormat::Pgm}) {
+        if (vz::lab::completeness(format, bytes) == Completeness::Whole)
+            require(vz::lab::completeness(format, longer) == Completeness::Whole, "bytes after a whole file matter",
                     input);
     }
 }
@@ -160,15 +164,15 @@ void checkFormats(std::string_view input)
 void checkLink(std::string_view input)
 {
     const QString fragment = QString::fromLatin1(input.data(), qsizetype(input.size()));
-    const vz::Result<vz::LevelGrid> levels = vz::levelsFromLinkFragment(fragment);
+    const vz::lab::Result<vz::LevelGrid> levels = vz::lab::levelsFromLinkFragment(fragment);
     if (levels)
-        require(vz::linkFragment(*levels) == fragment, "an accepted fragment is the one its levels give", input);
+        require(vz::lab::linkFragment(*levels) == fragment, "an accepted fragment is the one its levels give", input);
     else
         require(!levels.error().reason.empty(), "a refusal gives a reason", input);
 
     const vz::LevelGrid picture = levelsOf(input);
-    const QString own = vz::linkFragment(picture);
-    const vz::Result<vz::LevelGrid> back = vz::levelsFromLinkFragment(own);
+    const QString own = vz::lab::linkFragment(picture);
+    const vz::lab::Result<vz::LevelGrid> back = vz::lab::levelsFromLinkFragment(own);
     require(back && *back == picture, "a picture's link gives the picture back", input);
 }
 

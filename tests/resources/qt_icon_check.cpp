@@ -21,10 +21,12 @@
 #include <QStringList>
 #include <QTextStream>
 
-#include "windowicon.h"
+#include "toolkit/widgets/windowicon.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+using namespace vz::toolkit;
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 
-#include "errorbox.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "toolkit/widgets/errorbox.h"
 #include "windowdesign.h"
 
 #include <QElapsedTimer>
@@ -28,6 +28,8 @@
 #include <optional>
 #include <random>
 #include <string>
+
+using namespace vz::toolkit;
 
 namespace {
 
@@ -204,8 +206,8 @@ private:
 // black for an odd level and white for an even one; red for any other number, the square left alone.
 struct DesignedOutcome
 {
-    vz::Colour cell;
-    std::optional<vz::Colour> square;
+    Colour cell;
+    std::optional<Colour> square;
 };
 
 DesignedOutcome designedOutcome(std::int32_t value)
@@ -213,8 +215,8 @@ DesignedOutcome designedOutcome(std::int32_t value)
     constexpr std::int32_t kLowest = 0;
     constexpr std::int32_t kHighest = 255;
     if (value < kLowest || value > kHighest)
-        return {vz::kRed, std::nullopt};
-    return {vz::Colour::grey(std::uint8_t(value)), value % 2 ? vz::kBlack : vz::kWhite};
+        return {kRed, std::nullopt};
+    return {Colour::grey(std::uint8_t(value)), value % 2 ? kBlack : kWhite};
 }
 
 // ---- Occasions ----------------------------------------------------------------------------------------
@@ -305,7 +307,7 @@ QString designedBoxText(const std::string &text)
     return QString::fromStdString(vz::design::invalidInteger(text) + "." + vz::design::boxSentences());
 }
 
-QString hexColour(vz::Colour colour) { return QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')); }
+QString hexColour(Colour colour) { return QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')); }
 
 class StressTest : public QObject
 {
@@ -325,8 +327,8 @@ private slots:
 private:
     struct Picture
     {
-        std::array<vz::Colour, TVedurazaravaza::kCellCount + 1> cells;
-        std::array<vz::Colour, TVedurazaravaza::kCellCount + 1> squares;
+        std::array<Colour, TVedurazaravaza::kCellCount + 1> cells;
+        std::array<Colour, TVedurazaravaza::kCellCount + 1> squares;
 
         friend bool operator==(const Picture &, const Picture &) = default;
     };
@@ -591,7 +593,7 @@ void StressTest::hugeTextGivesOneBoxThatFits()
 {
     EditControl *cell = focusedCell();
     QVERIFY(cell);
-    const vz::Colour colourBefore = cell->colour();
+    const Colour colourBefore = cell->colour();
     const QString huge = QString(kHugeTextLength - 1, QLatin1Char('7')) + QLatin1Char('x');
     BoxAnswerer boxes;
     BoxWitness witness;

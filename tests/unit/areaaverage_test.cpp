@@ -1,4 +1,4 @@
-#include "areaaverage.h"
+#include "lab/rules/areaaverage.h"
 
 #include "unitrows.h"
 
@@ -23,7 +23,7 @@ constexpr std::uint32_t opaqueGrey(std::uint32_t grey)
 // The levels of a width x height picture whose pixel (x, y) is pixel(x, y), as 0xAARRGGBB.
 LevelGrid shrink(int width, int height, const std::function<std::uint32_t(int, int)>& pixel)
 {
-    vz::GridShrink grid(width, height);
+    vz::lab::GridShrink grid(width, height);
     std::vector<std::uint32_t> row(std::size_t(width), 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x)
@@ -149,9 +149,9 @@ INSTANTIATE_TEST_SUITE_P(GridShrink, PixelGrey, testing::ValuesIn(greyRows()), v
 
 TEST(GridShrink, RefusesWhatIsNoPictureRow)
 {
-    EXPECT_THROW(vz::GridShrink(0, 5), std::invalid_argument);
-    EXPECT_THROW(vz::GridShrink(5, -1), std::invalid_argument);
-    vz::GridShrink grid(4, 4);
+    EXPECT_THROW(vz::lab::GridShrink(0, 5), std::invalid_argument);
+    EXPECT_THROW(vz::lab::GridShrink(5, -1), std::invalid_argument);
+    vz::lab::GridShrink grid(4, 4);
     const std::vector<std::uint32_t> row(4, 0xFF000000);
     EXPECT_THROW(grid.addRow(4, row), std::invalid_argument);
     EXPECT_THROW(grid.addRow(0, std::vector<std::uint32_t>(3, 0)), std::invalid_argument);

@@ -1,4 +1,4 @@
-#include "cellgrid.h"
+#include "unit1/rules/cellgrid.h"
 
 #include "unitrows.h"
 

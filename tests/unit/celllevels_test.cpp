@@ -1,6 +1,6 @@
-#include "celllevels.h"
+#include "lab/rules/celllevels.h"
 
-#include "commitrule.h"
+#include "unit1/rules/commitrule.h"
 #include "unitpictures.h"
 #include "unitrows.h"
 
@@ -14,13 +14,13 @@
 // The file's own names: the unit tests build as one unit.
 namespace celllevels_tests {
 
-using vz::CellShown;
-using vz::Colour;
+using vz::lab::CellShown;
+using vz::toolkit::Colour;
 
 Colour grey(int level) { return Colour::grey(static_cast<std::uint8_t>(level)); }
 
 // A cell as a commit of `text` left it: its text, its grey and its square.
-CellShown committed(int level) { return {std::to_string(level), grey(level), level % 2 ? vz::kBlack : vz::kWhite}; }
+CellShown committed(int level) { return {std::to_string(level), grey(level), level % 2 ? vz::toolkit::kBlack : vz::toolkit::kWhite}; }
 
 std::vector<CellShown> startupCells()
 {
@@ -32,7 +32,7 @@ std::vector<CellShown> startupCells()
 
 TEST(ShownLevels, ReadTheStartUpPicture)
 {
-    const auto shown = vz::shownLevels(startupCells());
+    const auto shown = vz::lab::shownLevels(startupCells());
     ASSERT_TRUE(shown) << shown.error().reason;
     EXPECT_EQ(shown->levels, vz::test::startupPicture());
     EXPECT_TRUE(shown->uncommitted.empty());
@@ -55,15 +55,15 @@ std::vector<CellRow> cellRows()
     const std::string outside = "Cell 23, column 3, row 3 is red: the number committed there lies outside the "
                                 "levels 0 to 255.";
     return {
-        {"CommittedHex", {"$FF", vz::kWhite, vz::kBlack}, 255, false, ""},
-        {"CommittedWithBlankAndSign", {" +7", grey(7), vz::kBlack}, 7, false, ""},
-        {"TypedNumberNotCommitted", {"99", grey(80), vz::kWhite}, 80, true, ""},
-        {"TypedWordNotCommitted", {"abc", grey(80), vz::kWhite}, 80, true, ""},
-        {"EmptyText", {"", grey(0), vz::kWhite}, 0, true, ""},
-        {"SameLevelTypedAnotherWay", {"0x50", grey(80), vz::kWhite}, 80, false, ""},
-        {"RedCommitted", {"300", vz::kRed, vz::kBlack}, -1, false, outside},
-        {"RedWithATypedLevel", {"5", vz::kRed, vz::kBlack}, -1, true, outside},
-        {"NoGrey", {"1", Colour::fromRgb(1, 2, 3), vz::kBlack}, -1, true,
+        {"CommittedHex", {"$FF", vz::toolkit::kWhite, vz::toolkit::kBlack}, 255, false, ""},
+        {"CommittedWithBlankAndSign", {" +7", grey(7), vz::toolkit::kBlack}, 7, false, ""},
+        {"TypedNumberNotCommitted", {"99", grey(80), vz::toolkit::kWhite}, 80, true, ""},
+        {"TypedWordNotCommitted", {"abc", grey(80), vz::toolkit::kWhite}, 80, true, ""},
+        {"EmptyText", {"", grey(0), vz::toolkit::kWhite}, 0, true, ""},
+        {"SameLevelTypedAnotherWay", {"0x50", grey(80), vz::toolkit::kWhite}, 80, false, ""},
+        {"RedCommitted", {"300", vz::toolkit::kRed, vz::toolkit::kBlack}, -1, false, outside},
+        {"RedWithATypedLevel", {"5", vz::toolkit::kRed, vz::toolkit::kBlack}, -1, true, outside},
+        {"NoGrey", {"1", Colour::fromRgb(1, 2, 3), vz::toolkit::kBlack}, -1, true,
          "Cell 23, column 3, row 3 shows no grey level."},
     };
 }
@@ -76,11 +76,11 @@ TEST_P(ShownCell, GivesTheLevelItsColourShows)
     const CellRow& row = GetParam();
     std::vector<CellShown> cells = startupCells();
     cells[22] = row.cell;
-    const auto shown = vz::shownLevels(cells);
-    EXPECT_EQ(vz::holdsCommittedText(row.cell), !row.uncommitted);
+    const auto shown = vz::lab::shownLevels(cells);
+    EXPECT_EQ(vz::lab::holdsCommittedText(row.cell), !row.uncommitted);
     if (row.level < 0) {
         ASSERT_FALSE(shown);
-        EXPECT_EQ(shown.error(), (vz::CellRefusal{23, row.reason}));
+        EXPECT_EQ(shown.error(), (vz::lab::CellRefusal{23, row.reason}));
         return;
     }
     ASSERT_TRUE(shown) << shown.error().reason;
@@ -97,13 +97,13 @@ TEST(ShownLevels, GoInCellOrder)
     std::vector<CellShown> cells = startupCells();
     cells[20].text = "x"; // cell 21: column 3, row 1
     cells[11].text = "9"; // cell 12: column 2, row 2, which comes first
-    const auto shown = vz::shownLevels(cells);
+    const auto shown = vz::lab::shownLevels(cells);
     ASSERT_TRUE(shown) << shown.error().reason;
     EXPECT_EQ(shown->uncommitted, (std::vector<int>{12, 21}));
 
-    cells[20].background = vz::kRed;
-    cells[11].background = vz::kRed;
-    const auto refused = vz::shownLevels(cells);
+    cells[20].background = vz::toolkit::kRed;
+    cells[11].background = vz::toolkit::kRed;
+    const auto refused = vz::lab::shownLevels(cells);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().cell, 12);
 }
@@ -112,7 +112,7 @@ TEST(ShownLevels, NeedExactlyOneCellPerPlace)
 {
     std::vector<CellShown> cells = startupCells();
     cells.pop_back();
-    EXPECT_THROW(vz::shownLevels(cells), std::invalid_argument);
+    EXPECT_THROW(vz::lab::shownLevels(cells), std::invalid_argument);
 }
 
 // The note names the cells as the screen reader names them.
@@ -128,7 +128,7 @@ void PrintTo(const NoteRow& row, std::ostream* os) { *os << row.name; }
 class NotTakenNote : public testing::TestWithParam<NoteRow>
 {};
 
-TEST_P(NotTakenNote, NamesEveryCell) { EXPECT_EQ(vz::notTakenNote(GetParam().cells), GetParam().note); }
+TEST_P(NotTakenNote, NamesEveryCell) { EXPECT_EQ(vz::lab::notTakenNote(GetParam().cells), GetParam().note); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, NotTakenNote,
@@ -163,9 +163,9 @@ class CommitsToShow : public testing::TestWithParam<WantedRow>
 TEST_P(CommitsToShow, LeaveTheWantedColours)
 {
     const WantedRow& row = GetParam();
-    const std::vector<std::string> commits = vz::commitsToShow(row.wanted);
+    const std::vector<std::string> commits = vz::lab::commitsToShow(row.wanted);
     EXPECT_EQ(commits, row.commits);
-    for (const CellShown& start : {committed(128), committed(3), CellShown{"999", vz::kRed, vz::kWhite}}) {
+    for (const CellShown& start : {committed(128), committed(3), CellShown{"999", vz::toolkit::kRed, vz::toolkit::kWhite}}) {
         CellShown cell = start;
         for (const std::string& text : commits) {
             const vz::CommitOutcome painted = vz::commitOutcome(text);  // throws for a text no commit takes
@@ -181,16 +181,16 @@ TEST_P(CommitsToShow, LeaveTheWantedColours)
 INSTANTIATE_TEST_SUITE_P(
     Cells, CommitsToShow,
     testing::Values(WantedRow{"Level", committed(77), {"77"}},
-                    WantedRow{"LevelAsTyped", {"$FF", vz::kWhite, vz::kBlack}, {"$FF"}},
-                    WantedRow{"LevelWithTypedText", {"abc", grey(80), vz::kWhite}, {"80"}},
-                    WantedRow{"RedOverAnOddLevel", {"300", vz::kRed, vz::kBlack}, {"1", "300"}},
-                    WantedRow{"RedOverAnEvenLevel", {"-1", vz::kRed, vz::kWhite}, {"0", "-1"}},
-                    WantedRow{"RedWithTypedText", {"12a", vz::kRed, vz::kBlack}, {"1", "256"}}),
+                    WantedRow{"LevelAsTyped", {"$FF", vz::toolkit::kWhite, vz::toolkit::kBlack}, {"$FF"}},
+                    WantedRow{"LevelWithTypedText", {"abc", grey(80), vz::toolkit::kWhite}, {"80"}},
+                    WantedRow{"RedOverAnOddLevel", {"300", vz::toolkit::kRed, vz::toolkit::kBlack}, {"1", "300"}},
+                    WantedRow{"RedOverAnEvenLevel", {"-1", vz::toolkit::kRed, vz::toolkit::kWhite}, {"0", "-1"}},
+                    WantedRow{"RedWithTypedText", {"12a", vz::toolkit::kRed, vz::toolkit::kBlack}, {"1", "256"}}),
     vz::test::rowName<WantedRow>);
 
 TEST(CommitsToShow, RefuseAColourNoCommitPaints)
 {
-    EXPECT_THROW(vz::commitsToShow({"1", Colour::fromRgb(1, 2, 3), vz::kBlack}), std::invalid_argument);
+    EXPECT_THROW(vz::lab::commitsToShow({"1", Colour::fromRgb(1, 2, 3), vz::toolkit::kBlack}), std::invalid_argument);
 }
 
 } // namespace celllevels_tests

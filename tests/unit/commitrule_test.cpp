@@ -1,5 +1,5 @@
-#include "commitrule.h"
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
+#include "unit1/rules/commitrule.h"
 
 #include "unitrows.h"
 #include "windowdesign.h"
@@ -27,6 +27,8 @@ void PrintTo(const CommitOutcome& outcome, std::ostream* os)
 
 // The file's own names: the unit tests build as one unit.
 namespace commitrule_tests {
+
+using namespace toolkit;
 
 // Colours written out as packed 0x00BBGGRR values, independently of Colour::grey.
 constexpr Colour kGrey240{0xF0F0F0u};

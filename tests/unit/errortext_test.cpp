@@ -1,4 +1,4 @@
-#include "errortext.h"
+#include "toolkit/core/errortext.h"
 #include "unitrows.h"
 #include "windowdesign.h"
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vz {
+namespace vz::toolkit {
 // The file's own names: the unit tests build as one unit.
 namespace errortext_tests {
 
@@ -100,4 +100,4 @@ TEST(ErrorBoxLongMessage, KeepsEveryCharacter)
 }
 
 } // namespace errortext_tests
-} // namespace vz
+} // namespace vz::toolkit

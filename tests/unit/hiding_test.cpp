@@ -1,4 +1,4 @@
-#include "hiding.h"
+#include "lab/rules/hiding.h"
 
 #include "testseed.h"
 #include "unitpictures.h"
@@ -50,7 +50,7 @@ constexpr Change kHelloChanges[] = {
 TEST(HideMessage, HelloGoesIntoTheFirst48CellsOfTheStartUpPicture)
 {
     const LevelGrid picture = startupPicture();
-    const vz::Result<LevelGrid> hidden = vz::hideMessage(picture, U"HELLO");
+    const vz::lab::Result<LevelGrid> hidden = vz::lab::hideMessage(picture, U"HELLO");
     ASSERT_TRUE(hidden) << hidden.error().reason;
 
     LevelGrid expected = picture;
@@ -60,7 +60,7 @@ TEST(HideMessage, HelloGoesIntoTheFirst48CellsOfTheStartUpPicture)
     }
     EXPECT_EQ(*hidden, expected);
     EXPECT_EQ(*hidden, withLowestBits(picture, "01001000 01000101 01001100 01001100 01001111 00000000"));
-    EXPECT_EQ(vz::readMessage(*hidden), (vz::HiddenMessage{"HELLO", true}));
+    EXPECT_EQ(vz::lab::readMessage(*hidden), (vz::lab::HiddenMessage{"HELLO", true}));
 }
 
 // --- round trips ---------------------------------------------------------------------------------------
@@ -100,10 +100,11 @@ TEST_P(MessageRoundTrip, ReadsBackWhatWasHidden)
     const int firstUntouched = 8 * int(row.message.size() + 1) + 1;
     for (const LevelGrid& picture : {startupPicture(), vz::test::uniformPicture(0), vz::test::uniformPicture(255),
                                      vz::test::randomPicture(seed)}) {
-        EXPECT_FALSE(vz::messageRefusal(row.message).has_value());
-        const vz::Result<LevelGrid> hidden = vz::hideMessage(picture, row.message);
+        EXPECT_FALSE(vz::lab::messageRefusal(row.message).has_value());
+        const vz::lab::Result<LevelGrid> hidden = vz::lab::hideMessage(picture, row.message);
         ASSERT_TRUE(hidden) << hidden.error().reason;
-        EXPECT_EQ(vz::readMessage(*hidden), (vz::HiddenMessage{row.read, true})) << vz::test::repeatNote(seed);
+        EXPECT_EQ(vz::lab::readMessage(*hidden), (vz::lab::HiddenMessage{row.read, true}))
+            << vz::test::repeatNote(seed);
         expectCloseTo(*hidden, picture, firstUntouched);
     }
 }
@@ -116,11 +117,11 @@ INSTANTIATE_TEST_SUITE_P(HideMessage, MessageRoundTrip, testing::ValuesIn(roundT
 TEST(HideMessage, TwelveCharactersEndInHalfAZeroByte)
 {
     const LevelGrid odd = vz::test::uniformPicture(255);
-    const vz::Result<LevelGrid> hidden = vz::hideMessage(odd, U"ABCDEFGHIJKL");
+    const vz::lab::Result<LevelGrid> hidden = vz::lab::hideMessage(odd, U"ABCDEFGHIJKL");
     ASSERT_TRUE(hidden);
     for (int n = 97; n <= 100; ++n)
         EXPECT_EQ(hidden->at(n), 254) << "cell " << n;
-    EXPECT_EQ(vz::readMessage(*hidden), (vz::HiddenMessage{"ABCDEFGHIJKL", true}));
+    EXPECT_EQ(vz::lab::readMessage(*hidden), (vz::lab::HiddenMessage{"ABCDEFGHIJKL", true}));
 }
 
 // --- refusals ------------------------------------------------------------------------------------------
@@ -178,10 +179,10 @@ class MessageRefusal : public testing::TestWithParam<RefusalRow>
 // The message dialog refuses as it is typed what hiding would refuse, for the same reason.
 TEST_P(MessageRefusal, GivesTheReason)
 {
-    const vz::Result<LevelGrid> hidden = vz::hideMessage(startupPicture(), GetParam().message);
+    const vz::lab::Result<LevelGrid> hidden = vz::lab::hideMessage(startupPicture(), GetParam().message);
     ASSERT_FALSE(hidden);
     EXPECT_EQ(hidden.error().reason, GetParam().reason);
-    EXPECT_EQ(vz::messageRefusal(GetParam().message), vz::Refusal{GetParam().reason});
+    EXPECT_EQ(vz::lab::messageRefusal(GetParam().message), vz::lab::Refusal{GetParam().reason});
 }
 
 INSTANTIATE_TEST_SUITE_P(HideMessage, MessageRefusal, testing::ValuesIn(refusalRows()), vz::test::rowName<RefusalRow>);
@@ -192,7 +193,7 @@ struct ReadRow
 {
     const char* name;
     std::string bits; // the lowest bits of cells 1, 2, 3 ...; the cells past them are even
-    vz::HiddenMessage message;
+    vz::lab::HiddenMessage message;
 };
 
 void PrintTo(const ReadRow& row, std::ostream* os) { *os << row.name; }
@@ -221,7 +222,7 @@ TEST_P(MessageReading, ShowsTextUpToTheZeroByteAndEscapesTheRest)
 {
     const ReadRow& row = GetParam();
     for (const LevelGrid& picture : {vz::test::uniformPicture(0), vz::test::uniformPicture(200)})
-        EXPECT_EQ(vz::readMessage(withLowestBits(picture, row.bits)), row.message);
+        EXPECT_EQ(vz::lab::readMessage(withLowestBits(picture, row.bits)), row.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadMessage, MessageReading, testing::ValuesIn(readRows()), vz::test::rowName<ReadRow>);
@@ -236,16 +237,16 @@ TEST(HideForm, PutsTheFormIntoTheLowestBitsMovingEachLevelByOneAtMost)
         checkerboard.set(n, (vz::cellPlace(n).row + vz::cellPlace(n).column) % 2 == 0);
     for (const LevelGrid& picture : {startupPicture(), vz::test::uniformPicture(0), vz::test::uniformPicture(255),
                                      vz::test::randomPicture(seed)}) {
-        const LevelGrid hidden = vz::hideForm(picture, checkerboard);
-        EXPECT_EQ(vz::lowestBits(hidden), checkerboard) << vz::test::repeatNote(seed);
+        const LevelGrid hidden = vz::lab::hideForm(picture, checkerboard);
+        EXPECT_EQ(vz::lab::lowestBits(hidden), checkerboard) << vz::test::repeatNote(seed);
         expectCloseTo(hidden, picture);
     }
     // At the ends of the range the level moves inwards.
-    EXPECT_EQ(vz::hideForm(vz::test::uniformPicture(255), vz::BitGrid()), vz::test::uniformPicture(254));
+    EXPECT_EQ(vz::lab::hideForm(vz::test::uniformPicture(255), vz::BitGrid()), vz::test::uniformPicture(254));
     vz::BitGrid black;
     for (int n = 1; n <= vz::kCellCount; ++n)
         black.set(n, true);
-    EXPECT_EQ(vz::hideForm(vz::test::uniformPicture(0), black), vz::test::uniformPicture(1));
+    EXPECT_EQ(vz::lab::hideForm(vz::test::uniformPicture(0), black), vz::test::uniformPicture(1));
 }
 
 // --- how much a picture changed --------------------------------------------------------------------------
@@ -254,7 +255,7 @@ struct ChangesRow
 {
     const char* name;
     std::vector<std::pair<int, int>> moved;  // cell, by how much its level moves from 100
-    vz::LevelChanges changes;
+    vz::lab::LevelChanges changes;
 };
 
 void PrintTo(const ChangesRow& row, std::ostream* os) { *os << row.name; }
@@ -268,8 +269,8 @@ TEST_P(LevelChanges, CountLevelsTheLargestMoveAndLowestBits)
     LevelGrid after = before;
     for (const auto& [cell, by] : GetParam().moved)
         after.set(cell, static_cast<std::uint8_t>(100 + by));
-    EXPECT_EQ(vz::levelChanges(before, after), GetParam().changes);
-    EXPECT_EQ(vz::levelChanges(after, before), GetParam().changes);
+    EXPECT_EQ(vz::lab::levelChanges(before, after), GetParam().changes);
+    EXPECT_EQ(vz::lab::levelChanges(after, before), GetParam().changes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -287,7 +288,7 @@ TEST(DarkForm, LevelsBelow128AreDark)
     picture.set(1, 0);
     picture.set(2, 127);
     picture.set(3, 255);
-    const vz::BitGrid form = vz::darkForm(picture);
+    const vz::BitGrid form = vz::lab::darkForm(picture);
     EXPECT_TRUE(form.at(1));
     EXPECT_TRUE(form.at(2));
     EXPECT_FALSE(form.at(3));

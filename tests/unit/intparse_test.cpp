@@ -1,4 +1,4 @@
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
 #include "testseed.h"
 #include "unitrows.h"
 #include "windowdesign.h"
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace vz {
+namespace vz::toolkit {
 // The file's own names: the unit tests build as one unit.
 namespace intparse_tests {
 
@@ -293,4 +293,4 @@ TEST(IntParseRoundTrip, EveryRadixReadsBackTheValue)
 }
 
 } // namespace intparse_tests
-} // namespace vz
+} // namespace vz::toolkit

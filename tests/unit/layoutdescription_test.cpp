@@ -1,5 +1,5 @@
-#include "commitrule.h"
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
+#include "unit1/rules/commitrule.h"
 #include "unitrows.h"
 #include "windowdesign.h"
 
@@ -24,7 +24,7 @@
 #error "VZ_LAYOUT_FILE must name the main window's layout data file"
 #endif
 
-namespace vz {
+namespace vz::toolkit {
 
 // The file's own names: the unit tests build as one unit.
 namespace layoutdescription_tests {
@@ -498,4 +498,4 @@ TEST_F(LayoutMainWindow, GridsStaySideBySideInsideTheClientArea)
 }
 
 } // namespace layoutdescription_tests
-} // namespace vz
+} // namespace vz::toolkit

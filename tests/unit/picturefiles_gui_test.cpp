@@ -1,6 +1,6 @@
-#include "picturefiles.h"
+#include "lab/files/picturefiles.h"
 
-#include "hiding.h"
+#include "lab/rules/hiding.h"
 #include "unitpictures.h"
 #include "unitrows.h"
 
@@ -258,9 +258,10 @@ TEST_P(OpenPicture, GivesTheAreaAverageInGrey)
 {
     const OpenRow& row = GetParam();
     const QByteArray bytes = row.bytes();
-    const vz::Result<LevelGrid> fromFile = vz::openPictureFile(written(QString::fromLatin1(row.fileName), bytes));
+    const vz::lab::Result<LevelGrid> fromFile =
+        vz::lab::openPictureFile(written(QString::fromLatin1(row.fileName), bytes));
     ASSERT_TRUE(fromFile) << fromFile.error().reason;
-    const vz::Result<LevelGrid> fromBytes = vz::openPictureBytes(bytes);
+    const vz::lab::Result<LevelGrid> fromBytes = vz::lab::openPictureBytes(bytes);
     ASSERT_TRUE(fromBytes) << fromBytes.error().reason;
     EXPECT_EQ(*fromBytes, *fromFile);
     for (int n = 1; n <= vz::kCellCount; ++n)
@@ -330,10 +331,11 @@ TEST_P(RefusedPicture, GivesTheReason)
 {
     const RefusalRow& row = GetParam();
     const QByteArray bytes = row.bytes();
-    const vz::Result<LevelGrid> fromFile = vz::openPictureFile(written(QString::fromLatin1(row.fileName), bytes));
+    const vz::lab::Result<LevelGrid> fromFile =
+        vz::lab::openPictureFile(written(QString::fromLatin1(row.fileName), bytes));
     ASSERT_FALSE(fromFile);
     EXPECT_EQ(fromFile.error().reason, row.reason);
-    const vz::Result<LevelGrid> fromBytes = vz::openPictureBytes(bytes);
+    const vz::lab::Result<LevelGrid> fromBytes = vz::lab::openPictureBytes(bytes);
     ASSERT_FALSE(fromBytes);
     EXPECT_EQ(fromBytes.error().reason, row.reason);
 }
@@ -343,11 +345,11 @@ INSTANTIATE_TEST_SUITE_P(PictureFiles, RefusedPicture, testing::ValuesIn(refusal
 
 TEST_F(PictureFiles, RefuseWhatIsNoFile)
 {
-    const vz::Result<LevelGrid> missing = vz::openPictureFile(path(QStringLiteral("missing.png")));
+    const vz::lab::Result<LevelGrid> missing = vz::lab::openPictureFile(path(QStringLiteral("missing.png")));
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().reason, "The file does not exist.");
     QDir(path({})).mkdir(QStringLiteral("folder.png"));
-    const vz::Result<LevelGrid> folder = vz::openPictureFile(path(QStringLiteral("folder.png")));
+    const vz::lab::Result<LevelGrid> folder = vz::lab::openPictureFile(path(QStringLiteral("folder.png")));
     ASSERT_FALSE(folder);
     EXPECT_EQ(folder.error().reason, "This is a folder, not a picture file.");
 }
@@ -359,7 +361,7 @@ TEST_F(PictureFiles, RefuseAFileOverTheByteBound)
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
     ASSERT_TRUE(big.resize(64 * 1024 * 1024 + 1));
     big.close();
-    const vz::Result<LevelGrid> levels = vz::openPictureFile(big.fileName());
+    const vz::lab::Result<LevelGrid> levels = vz::lab::openPictureFile(big.fileName());
     ASSERT_FALSE(levels);
     EXPECT_EQ(levels.error().reason, "The file is larger than 64 MiB, the most this program opens.");
 }
@@ -369,16 +371,16 @@ TEST_F(PictureFiles, OpenUpToTheBoundsExactly)
 {
     const QByteArray png = encoded(blocksImage(QImage::Format_Grayscale8), "png");
     const QString file = written(QStringLiteral("picture.png"), png);
-    EXPECT_TRUE(vz::openPictureFile(file, {png.size(), 400}));
-    EXPECT_TRUE(vz::openPictureBytes(png, {png.size(), 400}));
+    EXPECT_TRUE(vz::lab::openPictureFile(file, {png.size(), 400}));
+    EXPECT_TRUE(vz::lab::openPictureBytes(png, {png.size(), 400}));
 
-    const vz::Result<LevelGrid> bytesOver = vz::openPictureFile(file, {png.size() - 1, 400});
+    const vz::lab::Result<LevelGrid> bytesOver = vz::lab::openPictureFile(file, {png.size() - 1, 400});
     ASSERT_FALSE(bytesOver);
     EXPECT_EQ(bytesOver.error().reason,
               "The file is larger than " + std::to_string(png.size() - 1) + " bytes, the most this program opens.");
-    EXPECT_EQ(vz::openPictureBytes(png, {png.size() - 1, 400}).error(), bytesOver.error());
+    EXPECT_EQ(vz::lab::openPictureBytes(png, {png.size() - 1, 400}).error(), bytesOver.error());
 
-    const vz::Result<LevelGrid> pixelsOver = vz::openPictureFile(file, {png.size(), 399});
+    const vz::lab::Result<LevelGrid> pixelsOver = vz::lab::openPictureFile(file, {png.size(), 399});
     ASSERT_FALSE(pixelsOver);
     EXPECT_EQ(pixelsOver.error().reason,
               "The picture has 20 \xC3\x97 20 pixels, more than the 399 pixels this program opens.");
@@ -388,7 +390,7 @@ TEST_F(PictureFiles, OpenUpToTheBoundsExactly)
 
 LevelGrid helloPicture()
 {
-    return vz::hideMessage(vz::test::startupPicture(), U"HELLO").value();
+    return vz::lab::hideMessage(vz::test::startupPicture(), U"HELLO").value();
 }
 
 class SaveAndReopen : public PictureFiles, public testing::WithParamInterface<const char*>
@@ -398,12 +400,12 @@ class SaveAndReopen : public PictureFiles, public testing::WithParamInterface<co
 TEST_P(SaveAndReopen, GivesTheSameLevels)
 {
     const QString file = path(QString::fromLatin1(GetParam()));
-    ASSERT_EQ(vz::savePictureFile(file, helloPicture()), std::nullopt);
-    EXPECT_EQ(contents(QString::fromLatin1(GetParam())), vz::encodePicture(helloPicture(), file).value());
-    const vz::Result<LevelGrid> reopened = vz::openPictureFile(file);
+    ASSERT_EQ(vz::lab::savePictureFile(file, helloPicture()), std::nullopt);
+    EXPECT_EQ(contents(QString::fromLatin1(GetParam())), vz::lab::encodePicture(helloPicture(), file).value());
+    const vz::lab::Result<LevelGrid> reopened = vz::lab::openPictureFile(file);
     ASSERT_TRUE(reopened) << reopened.error().reason;
     EXPECT_EQ(*reopened, helloPicture());
-    EXPECT_EQ(vz::readMessage(*reopened).text, "HELLO");
+    EXPECT_EQ(vz::lab::readMessage(*reopened).text, "HELLO");
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureFiles, SaveAndReopen, testing::Values("hello.png", "hello.pgm", "hello.bmp", "HELLO.PNG"),
@@ -416,13 +418,13 @@ INSTANTIATE_TEST_SUITE_P(PictureFiles, SaveAndReopen, testing::Values("hello.png
 // The PNG is 8-bit grey (IHDR: bit depth 8, colour type 0), the PGM the binary form, 10 x 10 pixels.
 TEST(PictureBytes, AreTenByTenGrey)
 {
-    const QByteArray png = vz::encodePicture(helloPicture(), QStringLiteral("a.png")).value();
+    const QByteArray png = vz::lab::encodePicture(helloPicture(), QStringLiteral("a.png")).value();
     ASSERT_GT(png.size(), 26);
     EXPECT_EQ(png.mid(12, 4), "IHDR");
     EXPECT_EQ(png.mid(16, 8), QByteArray("\0\0\0\x0A\0\0\0\x0A", 8));
     EXPECT_EQ(png[24], 8);
     EXPECT_EQ(png[25], 0);
-    const QByteArray pgm = vz::encodePicture(helloPicture(), QStringLiteral("a.pgm")).value();
+    const QByteArray pgm = vz::lab::encodePicture(helloPicture(), QStringLiteral("a.pgm")).value();
     EXPECT_TRUE(pgm.startsWith("P5\n10 10\n255\n")) << pgm.left(16).toStdString();
     EXPECT_EQ(pgm.size(), 13 + 100);
     // Row by row from the top, each row from the left: cell 1, 11, 21 ... first.
@@ -437,8 +439,8 @@ TEST_F(PictureFiles, JpegLosesTheLowestBits)
 {
     for (const char* name : {"hello.jpg", "hello.jpeg"}) {
         const QString file = path(QString::fromLatin1(name));
-        ASSERT_EQ(vz::savePictureFile(file, helloPicture()), std::nullopt);
-        const vz::Result<LevelGrid> reopened = vz::openPictureFile(file);
+        ASSERT_EQ(vz::lab::savePictureFile(file, helloPicture()), std::nullopt);
+        const vz::lab::Result<LevelGrid> reopened = vz::lab::openPictureFile(file);
         ASSERT_TRUE(reopened) << reopened.error().reason;
         int changedBits = 0;
         for (int n = 1; n <= vz::kCellCount; ++n) {
@@ -446,7 +448,7 @@ TEST_F(PictureFiles, JpegLosesTheLowestBits)
             changedBits += (reopened->at(n) ^ helloPicture().at(n)) & 1;
         }
         EXPECT_GT(changedBits, 10);
-        EXPECT_NE(vz::readMessage(*reopened).text, "HELLO");
+        EXPECT_NE(vz::lab::readMessage(*reopened).text, "HELLO");
     }
 }
 
@@ -467,7 +469,7 @@ TEST_P(UnknownSuffix, IsRefusedWithTheFormatsThatCanBeSaved)
     const SuffixRow& row = GetParam();
     const std::string formats =
         " Pictures are saved as PNG, PGM, BMP or JPEG: end the file name in .png, .pgm, .bmp, .jpg or .jpeg.";
-    const vz::Result<QByteArray> bytes = vz::encodePicture(helloPicture(), QString::fromLatin1(row.fileName));
+    const vz::lab::Result<QByteArray> bytes = vz::lab::encodePicture(helloPicture(), QString::fromLatin1(row.fileName));
     ASSERT_FALSE(bytes);
     EXPECT_EQ(bytes.error().reason, row.reason + formats);
 }
@@ -483,7 +485,8 @@ INSTANTIATE_TEST_SUITE_P(PictureBytes, UnknownSuffix,
 TEST_F(PictureFiles, SaveRefusesAFolder)
 {
     QDir(path({})).mkdir(QStringLiteral("folder.png"));
-    const std::optional<vz::Refusal> refusal = vz::savePictureFile(path(QStringLiteral("folder.png")), helloPicture());
+    const std::optional<vz::lab::Refusal> refusal =
+        vz::lab::savePictureFile(path(QStringLiteral("folder.png")), helloPicture());
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->reason, "This is a folder: the picture needs a file name.");
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("folder.png"))).isDir());
@@ -495,7 +498,7 @@ TEST_F(PictureFiles, SaveRefusesAPlaceThatCannotBeWritten)
     written(QStringLiteral("file.txt"), "a file, not a folder");
     // Nobody, not even the superuser, makes files in /proc, or in a "folder" that is a file.
     for (const QString& place : {QStringLiteral("/proc/vz-picture-test.png"), path(QStringLiteral("file.txt/picture.png"))}) {
-        const std::optional<vz::Refusal> refusal = vz::savePictureFile(place, helloPicture());
+        const std::optional<vz::lab::Refusal> refusal = vz::lab::savePictureFile(place, helloPicture());
         ASSERT_TRUE(refusal) << place.toStdString();
         EXPECT_TRUE(refusal->reason.starts_with("The file cannot be written: ")) << refusal->reason;
         EXPECT_FALSE(QFileInfo::exists(place));
@@ -533,10 +536,10 @@ TEST_F(PictureFiles, SaveThatFailsHalfWayLeavesTheOldFile)
     const QByteArray old("the picture saved before");
     for (const char* name : {"picture.pgm", "picture.png"}) {
         written(QString::fromLatin1(name), old);
-        std::optional<vz::Refusal> refusal;
+        std::optional<vz::lab::Refusal> refusal;
         {
             const FileSizeLimit limit(16);
-            refusal = vz::savePictureFile(path(QString::fromLatin1(name)), helloPicture());
+            refusal = vz::lab::savePictureFile(path(QString::fromLatin1(name)), helloPicture());
         }
         ASSERT_TRUE(refusal) << name;
         EXPECT_EQ(refusal->reason, "The file cannot be written in full; it is left as it was.");
@@ -550,8 +553,8 @@ TEST_F(PictureFiles, SaveThatFailsHalfWayLeavesTheOldFile)
 // This build's Qt reads and writes every format the program offers (the web build lacks JPEG and GIF).
 TEST(NameFilters, ListWhatThisBuildReadsAndWrites)
 {
-    EXPECT_EQ(vz::openNameFilter(), QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.pbm *.pgm *.ppm)"));
-    EXPECT_EQ(vz::saveNameFilter(),
+    EXPECT_EQ(vz::lab::openNameFilter(), QStringLiteral("Pictures (*.png *.jpg *.jpeg *.gif *.bmp *.pbm *.pgm *.ppm)"));
+    EXPECT_EQ(vz::lab::saveNameFilter(),
               QStringLiteral("PNG picture (*.png);;PGM picture (*.pgm);;BMP picture (*.bmp);;JPEG picture (*.jpg *.jpeg)"));
 }
 

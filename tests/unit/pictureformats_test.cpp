@@ -1,4 +1,4 @@
-#include "pictureformats.h"
+#include "lab/rules/pictureformats.h"
 
 #include "unitrows.h"
 
@@ -14,8 +14,8 @@
 // The file's own names: the unit tests build as one unit.
 namespace pictureformats_tests {
 
-using vz::Completeness;
-using vz::PictureFormat;
+using vz::lab::Completeness;
+using vz::lab::PictureFormat;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes operator+(Bytes bytes, const Bytes& more)
@@ -157,7 +157,7 @@ class FormatFromFirstBytes : public testing::TestWithParam<FormatRow>
 
 TEST_P(FormatFromFirstBytes, IsTold)
 {
-    EXPECT_EQ(vz::pictureFormat(GetParam().bytes), GetParam().format);
+    EXPECT_EQ(vz::lab::pictureFormat(GetParam().bytes), GetParam().format);
 }
 
 INSTANTIATE_TEST_SUITE_P(PictureFormat, FormatFromFirstBytes, testing::ValuesIn(formatRows()),
@@ -196,11 +196,11 @@ class WholeFile : public testing::TestWithParam<FileRow>
 TEST_P(WholeFile, IsWholeAndEveryBeginningOfItIsCutShort)
 {
     const FileRow& row = GetParam();
-    EXPECT_EQ(vz::completeness(row.format, row.bytes), Completeness::Whole);
-    EXPECT_EQ(vz::completeness(row.format, row.bytes + text("trailing bytes")), Completeness::Whole);
+    EXPECT_EQ(vz::lab::completeness(row.format, row.bytes), Completeness::Whole);
+    EXPECT_EQ(vz::lab::completeness(row.format, row.bytes + text("trailing bytes")), Completeness::Whole);
     for (std::size_t size = 0; size < row.bytes.size(); ++size) {
         const Bytes beginning(row.bytes.begin(), row.bytes.begin() + std::ptrdiff_t(size));
-        EXPECT_EQ(vz::completeness(row.format, beginning), Completeness::CutShort) << size << " bytes";
+        EXPECT_EQ(vz::lab::completeness(row.format, beginning), Completeness::CutShort) << size << " bytes";
     }
 }
 
@@ -225,7 +225,7 @@ class DamagedFile : public testing::TestWithParam<FileRow>
 
 TEST_P(DamagedFile, IsDamaged)
 {
-    EXPECT_EQ(vz::completeness(GetParam().format, GetParam().bytes), Completeness::Damaged);
+    EXPECT_EQ(vz::lab::completeness(GetParam().format, GetParam().bytes), Completeness::Damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Completeness, DamagedFile, testing::ValuesIn(damagedRows()), vz::test::rowName<FileRow>);
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Completeness, DamagedFile, testing::ValuesIn(damagedRow
 TEST(ClearBmpRowPadding, ZeroesOnlyThePadding)
 {
     Bytes bmp = bmp24File();
-    vz::clearBmpRowPadding(bmp);
+    vz::lab::clearBmpRowPadding(bmp);
     Bytes expected = bmp24File();
     for (const std::size_t row : {0u, 1u})
         std::fill_n(expected.begin() + std::ptrdiff_t(54 + 12 * row + 9), 3, 0);
@@ -247,7 +247,7 @@ TEST(ClearBmpRowPadding, ZeroesOnlyThePadding)
     cutShort.pop_back();
     for (Bytes other : {pngFile(), jpegFile(), bmpRle8File(), cutShort}) {
         const Bytes before = other;
-        vz::clearBmpRowPadding(other);
+        vz::lab::clearBmpRowPadding(other);
         EXPECT_EQ(other, before) << "only a whole, uncompressed BMP changes";
     }
 }

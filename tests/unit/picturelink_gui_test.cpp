@@ -1,4 +1,4 @@
-#include "picturelink.h"
+#include "lab/files/picturelink.h"
 
 #include "testseed.h"
 #include "unitpictures.h"
@@ -56,8 +56,8 @@ class Link : public testing::TestWithParam<LinkRow>
 TEST_P(Link, WritesTheLevelsInCellOrderAsBase64Url)
 {
     const LinkRow& row = GetParam();
-    EXPECT_EQ(vz::linkFragment(row.levels).toStdString(), row.fragment);
-    const vz::Result<LevelGrid> levels = vz::levelsFromLinkFragment(QString::fromStdString(row.fragment));
+    EXPECT_EQ(vz::lab::linkFragment(row.levels).toStdString(), row.fragment);
+    const vz::lab::Result<LevelGrid> levels = vz::lab::levelsFromLinkFragment(QString::fromStdString(row.fragment));
     ASSERT_TRUE(levels) << levels.error().reason;
     EXPECT_EQ(*levels, row.levels);
 }
@@ -68,9 +68,9 @@ TEST(PictureLink, BringsAnyPictureBack)
 {
     const std::uint64_t seed = vz::test::seed("random picture");
     for (const LevelGrid& picture : {vz::test::startupPicture(), vz::test::randomPicture(seed)}) {
-        const QString fragment = vz::linkFragment(picture);
-        EXPECT_EQ(fragment.size(), vz::kLinkLength);
-        const vz::Result<LevelGrid> levels = vz::levelsFromLinkFragment(fragment);
+        const QString fragment = vz::lab::linkFragment(picture);
+        EXPECT_EQ(fragment.size(), vz::lab::kLinkLength);
+        const vz::lab::Result<LevelGrid> levels = vz::lab::levelsFromLinkFragment(fragment);
         ASSERT_TRUE(levels) << levels.error().reason << "; " << vz::test::repeatNote(seed);
         EXPECT_EQ(*levels, picture) << vz::test::repeatNote(seed);
     }
@@ -87,7 +87,7 @@ void PrintTo(const RefusalRow& row, std::ostream* os) { *os << row.name; }
 
 std::vector<RefusalRow> refusalRows()
 {
-    const QString valid = vz::linkFragment(vz::test::startupPicture());
+    const QString valid = vz::lab::linkFragment(vz::test::startupPicture());
     const std::string base64UrlOnly = ", which base64url does not use: only A-Z, a-z, 0-9, \"-\" and \"_\".";
     return {
         {"Empty", QString(), "The link holds no picture."},
@@ -111,7 +111,7 @@ class LinkRefusal : public testing::TestWithParam<RefusalRow>
 
 TEST_P(LinkRefusal, GivesTheReason)
 {
-    const vz::Result<LevelGrid> levels = vz::levelsFromLinkFragment(GetParam().fragment);
+    const vz::lab::Result<LevelGrid> levels = vz::lab::levelsFromLinkFragment(GetParam().fragment);
     ASSERT_FALSE(levels);
     EXPECT_EQ(levels.error().reason, GetParam().reason);
 }

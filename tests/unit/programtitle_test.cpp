@@ -1,4 +1,4 @@
-#include "programtitle.h"
+#include "toolkit/core/programtitle.h"
 #include "unitrows.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace vz {
+namespace vz::toolkit {
 // The file's own names: the unit tests build as one unit.
 namespace programtitle_tests {
 
@@ -64,4 +64,4 @@ INSTANTIATE_TEST_SUITE_P(ProgramTitle, ProgramTitleRule, testing::ValuesIn(title
                          test::rowName<TitleRow>);
 
 } // namespace programtitle_tests
-} // namespace vz
+} // namespace vz::toolkit

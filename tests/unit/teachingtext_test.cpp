@@ -1,6 +1,6 @@
-#include "teachingtext.h"
+#include "unit1/rules/teachingtext.h"
 
-#include "commitrule.h"
+#include "unit1/rules/commitrule.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 // The file's own names: the unit tests build as one unit.
 namespace teachingtext_tests {
 
-using vz::Colour;
+using vz::toolkit::Colour;
 
 // Colours written out as packed 0x00BBGGRR values, independently of Colour::grey.
 constexpr Colour kGrey0{0x000000u};

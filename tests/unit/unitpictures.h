@@ -2,7 +2,7 @@
 // and pictures whose lowest bits are written out as text, independently of the code under test.
 #pragma once
 
-#include "cellgrid.h"
+#include "unit1/rules/cellgrid.h"
 #include "windowdesign.h"
 
 #include <cstdint>

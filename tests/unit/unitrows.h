@@ -2,7 +2,7 @@
 // writes them.
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-namespace vz {
+namespace vz::toolkit {
 
 // Beside Colour, where GoogleTest looks for it.
 inline void PrintTo(const Colour& colour, std::ostream* os)
@@ -20,7 +20,9 @@ inline void PrintTo(const Colour& colour, std::ostream* os)
     *os << text;
 }
 
-namespace test {
+} // namespace vz::toolkit
+
+namespace vz::test {
 
 // The name of a table row's case, for INSTANTIATE_TEST_SUITE_P.
 template <typename Row>
@@ -29,5 +31,4 @@ std::string rowName(const testing::TestParamInfo<Row>& info)
     return info.param.name;
 }
 
-} // namespace test
-} // namespace vz
+} // namespace vz::test

@@ -1,24 +1,26 @@
 // When a value cell commits, what a commit paints, and what a failed commit leaves behind.
 
-#include "activewindow.h"
+#include "toolkit/widgets/activewindow.h"
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 #include "windowdesign.h"
 
 #include <QApplication>
 
+using namespace vz::toolkit;
+
 namespace {
 
 const QString kNotANumber = QStringLiteral("abc");
 
-vz::Colour grey(int level) { return vz::Colour::grey(std::uint8_t(level)); }
+Colour grey(int level) { return Colour::grey(std::uint8_t(level)); }
 
 // Records, when a cell is entered, the colour another cell has at that moment.
 class EntryWitness : public QObject
 {
 public:
     EntryWitness(EditControl *entered, EditControl *watched) : m_watched(watched) { entered->installEventFilter(this); }
-    std::optional<vz::Colour> seen;
+    std::optional<Colour> seen;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
@@ -89,14 +91,14 @@ void CommitTest::enterCommitsOnItsRelease()
     QFETCH(Qt::KeyboardModifiers, modifiers);
     EditControl *cell = m_open->cell(23);
     typeInto(cell, QStringLiteral("77"));
-    const vz::Colour before = cell->colour();
+    const Colour before = cell->colour();
 
     QTest::keyPress(cell, Qt::Key(key), modifiers);
     QCOMPARE(cell->colour(), before);  // nothing on the press
     QTest::keyRelease(cell, Qt::Key(key), modifiers);
 
     QCOMPARE(cell->colour(), grey(77));
-    QCOMPARE(m_open->square(23)->brushColour(), vz::kBlack);
+    QCOMPARE(m_open->square(23)->brushColour(), kBlack);
     QCOMPARE(cell->text(), QStringLiteral("77"));  // Enter never enters the text
     QCOMPARE(m_open->focusedCell(), cell);         // nor moves the focus
     QCOMPARE(cell->selectedText(), cell->text());  // typing now replaces the value
@@ -106,26 +108,26 @@ void CommitTest::committedTextPaintsCellAndSquare_data()
 {
     QTest::addColumn<int>("n");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<vz::Colour>("cell");
-    QTest::addColumn<vz::Colour>("square");
+    QTest::addColumn<Colour>("cell");
+    QTest::addColumn<Colour>("square");
     // Shape23 starts black and Shape1 white, so each row shows a change or a square left alone.
-    QTest::newRow("even level clears the bit") << 23 << "240" << vz::Colour(0xF0F0F0) << vz::kWhite;
-    QTest::newRow("odd level sets it") << 1 << "77" << vz::Colour(0x4D4D4D) << vz::kBlack;
-    QTest::newRow("0 is black on white") << 1 << "0" << vz::kBlack << vz::kWhite;
-    QTest::newRow("255 is white on black") << 1 << "255" << vz::kWhite << vz::kBlack;
-    QTest::newRow("hex text stays as typed") << 1 << "$FF" << vz::kWhite << vz::kBlack;
-    QTest::newRow("minus hex wraps to 1") << 1 << "-$FFFFFFFF" << vz::Colour(0x010101) << vz::kBlack;
-    QTest::newRow("-1 is red, square left") << 23 << "-1" << vz::kRed << vz::kBlack;
-    QTest::newRow("256 is red, square left") << 1 << "256" << vz::kRed << vz::kWhite;
-    QTest::newRow("$FFFFFFFF is -1, red") << 23 << "$FFFFFFFF" << vz::kRed << vz::kBlack;
+    QTest::newRow("even level clears the bit") << 23 << "240" << Colour(0xF0F0F0) << kWhite;
+    QTest::newRow("odd level sets it") << 1 << "77" << Colour(0x4D4D4D) << kBlack;
+    QTest::newRow("0 is black on white") << 1 << "0" << kBlack << kWhite;
+    QTest::newRow("255 is white on black") << 1 << "255" << kWhite << kBlack;
+    QTest::newRow("hex text stays as typed") << 1 << "$FF" << kWhite << kBlack;
+    QTest::newRow("minus hex wraps to 1") << 1 << "-$FFFFFFFF" << Colour(0x010101) << kBlack;
+    QTest::newRow("-1 is red, square left") << 23 << "-1" << kRed << kBlack;
+    QTest::newRow("256 is red, square left") << 1 << "256" << kRed << kWhite;
+    QTest::newRow("$FFFFFFFF is -1, red") << 23 << "$FFFFFFFF" << kRed << kBlack;
 }
 
 void CommitTest::committedTextPaintsCellAndSquare()
 {
     QFETCH(int, n);
     QFETCH(QString, text);
-    QFETCH(vz::Colour, cell);
-    QFETCH(vz::Colour, square);
+    QFETCH(Colour, cell);
+    QFETCH(Colour, square);
     typeInto(m_open->cell(n), text);
     pressAndReleaseEnter(m_open->cell(n));
     QCOMPARE(m_open->cell(n)->colour(), cell);
@@ -137,7 +139,7 @@ void CommitTest::committedTextPaintsCellAndSquare()
     typeInto(m_open->cell(n), QStringLiteral("8"));
     pressAndReleaseEnter(m_open->cell(n));
     QCOMPARE(m_open->cell(n)->colour(), grey(8));
-    QCOMPARE(m_open->square(n)->brushColour(), vz::kWhite);
+    QCOMPARE(m_open->square(n)->brushColour(), kWhite);
 }
 
 void CommitTest::enterWhosePressWentElsewhereCommitsNothing()
@@ -202,7 +204,7 @@ void CommitTest::focusMoveToAnotherCellCommitsFirst()
 
     QCOMPARE(m_open->focusedCell(), m_open->cell(next));
     QCOMPARE(left->colour(), grey(77));
-    QCOMPARE(m_open->square(5)->brushColour(), vz::kBlack);
+    QCOMPARE(m_open->square(5)->brushColour(), kBlack);
     QVERIFY(witness.seen.has_value());
     QCOMPARE(*witness.seen, grey(77));  // committed before the next cell was entered
 }
@@ -221,11 +223,11 @@ void CommitTest::squarePressCommitsTheFocusedCell()
     EditControl *cell = m_open->cell(57);
     typeInto(cell, QStringLiteral("7"));
     cell->setSelection(0, 1);
-    const vz::Colour shape3 = m_open->square(3)->brushColour();
+    const Colour shape3 = m_open->square(3)->brushColour();
 
     QTest::mousePress(m_open->square(3), button, {}, QPoint(25, 25));
     QCOMPARE(cell->colour(), grey(7));
-    QCOMPARE(m_open->square(57)->brushColour(), vz::kBlack);
+    QCOMPARE(m_open->square(57)->brushColour(), kBlack);
     QCOMPARE(m_open->square(3)->brushColour(), shape3);  // the pressed square is not the one committed
     QCOMPARE(m_open->focusedCell(), cell);
     QCOMPARE(cell->selectionStart(), 0);
@@ -266,7 +268,7 @@ void CommitTest::noCommitWithoutAnOccasion()
     QFETCH(QString, action);
     BoxAnswerer boxes;
     EditControl *cell = m_open->cell(9);
-    const vz::Colour colour = cell->colour();
+    const Colour colour = cell->colour();
     typeInto(cell, kNotANumber);
 
     if (action == QLatin1String("deactivate and come back")) {
@@ -314,10 +316,10 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
     // A red cell first, so the test also shows that a failure keeps red as red.
     typeInto(cell, QStringLiteral("300"));
     pressAndReleaseEnter(cell);
-    QCOMPARE(cell->colour(), vz::kRed);
+    QCOMPARE(cell->colour(), kRed);
     typeInto(cell, kNotANumber);
     cell->setSelection(1, 1);
-    const vz::Colour square = m_open->square(5)->brushColour();
+    const Colour square = m_open->square(5)->brushColour();
 
     if (occasion == QLatin1String("enter"))
         pressAndReleaseEnter(cell);
@@ -333,7 +335,7 @@ void CommitTest::failedCommitShowsOneBoxAndChangesNothing()
                                                            vz::design::boxSentences()));
     m_open->reactivate();
     QCOMPARE(cell->text(), kNotANumber);
-    QCOMPARE(cell->colour(), vz::kRed);
+    QCOMPARE(cell->colour(), kRed);
     QCOMPARE(m_open->square(5)->brushColour(), square);
     if (occasion == QLatin1String("enter") || occasion == QLatin1String("square")) {
         QCOMPARE(m_open->focusedCell(), cell);
@@ -442,7 +444,7 @@ void CommitTest::inputReachingAnInactiveWindowActivatesIt()
     QVERIFY(main->isActiveWindow());
     QCOMPARE(cell->text(), QStringLiteral("7"));
     QCOMPARE(cell->colour(), grey(7));
-    QCOMPARE(m_open->square(1)->brushColour(), vz::kBlack);
+    QCOMPARE(m_open->square(1)->brushColour(), kBlack);
     EditControl *next = m_open->cell(2);
     QCOMPARE(m_open->focusedCell(), next);
     QVERIFY(next->hasFocus());

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace vz::toolkit;
+
 namespace {
 
 // One key event as the test sends it to the edit.

@@ -3,7 +3,7 @@
 #include "recordingpresenter.h"
 #include "windowfixture.h"
 
-#include "errorbox.h"
+#include "toolkit/widgets/errorbox.h"
 #include "windowdesign.h"
 
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <QTextLayout>
 
 #include <stdexcept>
+
+using namespace vz::toolkit;
 
 namespace {
 
@@ -85,7 +87,7 @@ void ErrorDisplayTest::escapedErrorShowsOneBox()
     QVERIFY(!ran);
     QCOMPARE(boxes.count(), 1);
     QCOMPARE(boxes.titles().first(), QStringLiteral("errordisplay_test"));
-    QCOMPARE(boxes.titles().first(), ErrorDisplay::title());
+    QCOMPARE(boxes.titles().first(), errorDisplay().title());
     QCOMPARE(boxes.texts().first(), shown + kSentences);
 
     // Something thrown that carries no message shows nothing.
@@ -101,7 +103,7 @@ void ErrorDisplayTest::presenterPutInPlaceShowsTheErrorsInstead()
         RecordingPresenter recorded;
         QVERIFY(!errorDisplay().guard([] { throw std::runtime_error("recorded failure"); }));
         QCOMPARE(recorded.count(), 1);
-        QCOMPARE(recorded.titles().first(), ErrorDisplay::title());
+        QCOMPARE(recorded.titles().first(), errorDisplay().title());
         QCOMPARE(recorded.texts().first(), QStringLiteral("recorded failure.") + kSentences);
         QCOMPARE(recorded.parents().first().data(), static_cast<QWidget *>(open.window()));  // over the window
         QVERIFY(!errorDisplay().guard([] { throw 42; }));  // no message, nothing presented
@@ -118,7 +120,7 @@ void ErrorDisplayTest::presenterPutInPlaceShowsTheErrorsInstead()
 
 void ErrorDisplayTest::boxHasItsTitleIconAndButtons()
 {
-    ErrorBox box(QStringLiteral("grid.view"), QStringLiteral("Message.") + kSentences);
+    ErrorBox box(windowSystem(), QStringLiteral("grid.view"), QStringLiteral("Message.") + kSentences);
     QCOMPARE(box.windowTitle(), QStringLiteral("grid.view"));
     QCOMPARE(box.okButton()->text(), QStringLiteral("&OK"));
     QCOMPARE(box.cancelButton()->text(), QStringLiteral("Cancel"));
@@ -151,7 +153,7 @@ void ErrorDisplayTest::boxIsAnsweredByKeyboardAndFrame()
 {
     QFETCH(QString, way);
     QFETCH(int, result);
-    ErrorBox box(QStringLiteral("t"), QStringLiteral("m"));
+    ErrorBox box(windowSystem(), QStringLiteral("t"), QStringLiteral("m"));
     constexpr int kUnanswered = -1;
     QTimer::singleShot(scaledMs(kUnansweredBoxDeadlineMs), &box, [&] { box.done(kUnanswered); });
     QTimer::singleShot(0, &box, [&] {
@@ -192,7 +194,7 @@ void ErrorDisplayTest::longMessagesWrapAndFitTheScreen()
     QFETCH(bool, manyLines);
     const QString message = QLatin1Char('"') + QString(length - 2, QLatin1Char('7')) + QLatin1Char('"');
     const QString text = message + kSentences;
-    ErrorBox box(QStringLiteral("t"), text);
+    ErrorBox box(windowSystem(), QStringLiteral("t"), text);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box, windowDeadlineMs()));
     const QRect screen = box.screen()->availableGeometry();

@@ -1,14 +1,19 @@
 // The hiding lab in the real window: its actions with their dialogs answered as a user answers them, the
 // cells written through the commit rule, every refusal leaving the grid as it was, drops on the two grids,
-// and the menus that hold the actions.
+// the menus and keys that reach the actions, the levels the grids show and the cells an action rewrites,
+// undo and redo, the message dialog, what saving as JPEG tells, and the lab on a web page's terms (files through the chooser and
+// downloads, the picture in the page's address). The user's files are a stand-in answered by the test;
+// opening and saving also go once through Qt's own file dialog.
 
+#include "standinfiles.h"
 #include "windowfixture.h"
 
-#include "errorbox.h"
-#include "hiding.h"
-#include "hidinglab.h"
-#include "messagedialog.h"
-#include "picturefiles.h"
+#include "lab/files/picturefiles.h"
+#include "lab/files/picturelink.h"
+#include "lab/hidinglab.h"
+#include "lab/messagedialog.h"
+#include "lab/rules/hiding.h"
+#include "toolkit/widgets/errorbox.h"
 #include "windowdesign.h"
 
 #include <QAccessible>
@@ -39,11 +44,13 @@
 #include <functional>
 #include <utility>
 
+using namespace vz::toolkit;
+
 namespace {
 
 using vz::design::kCells;
 
-vz::Colour grey(int level) { return vz::Colour::grey(std::uint8_t(level)); }
+Colour grey(int level) { return Colour::grey(std::uint8_t(level)); }
 
 // --- pictures in files --------------------------------------------------------------------------------
 
@@ -107,8 +114,8 @@ QByteArray hugePng()
 struct GridState
 {
     QStringList texts;
-    QList<vz::Colour> cells;
-    QList<vz::Colour> squares;
+    QList<Colour> cells;
+    QList<Colour> squares;
     QWidget *focus = nullptr;
     QString selected;
 };
@@ -155,7 +162,7 @@ QString differenceFrom(const OpenWindow &open, const vz::LevelGrid &levels)
             return QStringLiteral("Edit%1 reads \"%2\", not %3").arg(n).arg(open.cell(n)->text()).arg(level);
         if (open.cell(n)->colour() != grey(level))
             return QStringLiteral("Edit%1 is not painted in the grey of %2").arg(n).arg(level);
-        if (open.square(n)->brushColour() != (level % 2 ? vz::kBlack : vz::kWhite))
+        if (open.square(n)->brushColour() != (level % 2 ? kBlack : kWhite))
             return QStringLiteral("Shape%1 does not show the lowest bit of %2").arg(n).arg(level);
     }
     return {};
@@ -206,9 +213,9 @@ void typeKeys(QWidget *widget, const QString &text)
 
 // Types `text` into the message dialog that opened, key by key, and presses Enter, as a user does. Returns
 // the dialog, which is gone once the message is hidden; nullptr when none opened.
-QPointer<MessageDialog> typeIntoMessageDialog(const QString &text)
+QPointer<vz::lab::MessageDialog> typeIntoMessageDialog(const QString &text)
 {
-    const QPointer<MessageDialog> dialog = openedDialog<MessageDialog>();
+    const QPointer<vz::lab::MessageDialog> dialog = openedDialog<vz::lab::MessageDialog>();
     if (!dialog)
         return nullptr;
     typeKeys(dialog->field(), text);
@@ -291,6 +298,15 @@ const QStringList kLabActions{QStringLiteral("Open a picture\u2026"), QStringLit
                               QStringLiteral("Save the picture\u2026"), QStringLiteral("-"),
                               QStringLiteral("Undo in the lab"), QStringLiteral("Redo in the lab")};
 
+// Beside them, before undo and redo, where the program runs in a page.
+const QString kCopyLink = QStringLiteral("Copy a link to this picture");
+
+QStringList withCopyLink(QStringList actions)
+{
+    actions.insert(actions.indexOf(QStringLiteral("-")), kCopyLink);
+    return actions;
+}
+
 } // namespace
 
 class LabTest : public QObject
@@ -311,6 +327,10 @@ private slots:
     void dropsOnTheTwoGrids();
     void groundAndCellMenusHoldTheActions();
     void rightPressOnASquareOpensNoMenu();
+    void startsWithThePictureOfThePageAddress_data();
+    void startsWithThePictureOfThePageAddress();
+    void pageTakesFilesThroughTheChooserAndDownloads();
+    void linkPutsThePictureIntoThePageAddress();
 
     void keyboardReachesEveryAction_data();
     void keyboardReachesEveryAction();
@@ -329,17 +349,23 @@ private slots:
 private:
     QString written(const QString &name, const QByteArray &bytes) const;
     QString picturePath() const { return written(QStringLiteral("picture.pgm"), encoded(pictureImage(), "pgm")); }
-    HidingLab &lab() const { return m_open->window()->lab(); }
+    vz::lab::HidingLab &lab() const { return m_open->window()->lab(); }
+    // The window again, with the user's files as the program reaches them: in Qt's own file dialogs.
+    void useQtFileDialogs();
+    // The window again, on a web page at `page`, whose files stand in as the browser's.
+    void openOnPage(const QUrl &page);
     // Hides `message` through its dialog, typed key by key, with the focus in the cell that has it.
     void hideThroughDialog(const QString &message) const;
 
+    std::unique_ptr<StandInFiles> m_files;
     std::unique_ptr<OpenWindow> m_open;
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 void LabTest::init()
 {
-    m_open = std::make_unique<OpenWindow>();
+    m_files = std::make_unique<StandInFiles>(windowSystem());
+    m_open = std::make_unique<OpenWindow>(m_files.get());
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
 }
@@ -347,8 +373,24 @@ void LabTest::init()
 void LabTest::cleanup()
 {
     m_open.reset();
+    m_files.reset();
     m_folder.reset();
     drainEvents();
+}
+
+void LabTest::useQtFileDialogs()
+{
+    m_open.reset();
+    drainEvents();
+    m_open = std::make_unique<OpenWindow>();
+}
+
+void LabTest::openOnPage(const QUrl &page)
+{
+    m_open.reset();
+    drainEvents();
+    m_files = std::make_unique<StandInFiles>(windowSystem(), page);
+    m_open = std::make_unique<OpenWindow>(m_files.get());
 }
 
 QString LabTest::written(const QString &name, const QByteArray &bytes) const
@@ -362,12 +404,13 @@ QString LabTest::written(const QString &name, const QByteArray &bytes) const
 void LabTest::hideThroughDialog(const QString &message) const
 {
     QTest::keySequence(m_open->window(), lab().hideMessageAction()->shortcut());
-    const QPointer<MessageDialog> dialog = typeIntoMessageDialog(message);
+    const QPointer<vz::lab::MessageDialog> dialog = typeIntoMessageDialog(message);
     QVERIFY(dialog.isNull() && !QApplication::activeModalWidget());
 }
 
 void LabTest::openWritesEveryCellThroughTheCommitRule()
 {
+    useQtFileDialogs();
     BoxAnswerer errorBoxes;
     // A text in the focused cell that no commit has read: opening replaces it like every other.
     EditControl *cell = m_open->cell(23);
@@ -398,7 +441,7 @@ void LabTest::hiddenMessageReadsBackWithEveryLevelWithinOne()
         QVERIFY2(std::abs(level - before.at(n)) <= 1, qPrintable(QStringLiteral("Edit%1 moved by more than one").arg(n)));
         QCOMPARE(m_open->cell(n)->colour(), grey(level));
         const bool black = n <= bits.size() ? bits[n - 1] == '1' : before.at(n) % 2 == 1;
-        QCOMPARE(m_open->square(n)->brushColour(), black ? vz::kBlack : vz::kWhite);
+        QCOMPARE(m_open->square(n)->brushColour(), black ? kBlack : kWhite);
     }
 
     lab().readAction()->trigger();
@@ -412,15 +455,15 @@ void LabTest::hiddenMessageReadsBackWithEveryLevelWithinOne()
 void LabTest::hiddenPictureShowsInTheSquaresOnly()
 {
     lab().openPictureAt(picturePath());
-    lab().hidePictureAction()->trigger();
-    QVERIFY(chooseInFileDialog(written(QStringLiteral("cross.png"), encoded(crossImage(), "png"))));
+    lab().actions().at(1)->trigger();
+    QVERIFY(m_files->chooseToOpen(written(QStringLiteral("cross.png"), encoded(crossImage(), "png"))));
 
     for (int row = 0; row < 10; ++row) {
         for (int column = 0; column < 10; ++column) {
             const int n = vz::cellNumber(row, column);
             const int level = m_open->cell(n)->text().toInt();
             QCOMPARE(level / 2, pictureLevel(row, column) / 2);
-            QCOMPARE(m_open->square(n)->brushColour(), inCross(row, column) ? vz::kBlack : vz::kWhite);
+            QCOMPARE(m_open->square(n)->brushColour(), inCross(row, column) ? kBlack : kWhite);
         }
     }
 }
@@ -443,6 +486,7 @@ void LabTest::saveWritesTheLevelsTheGridsShow()
     QFETCH(QString, typed);
     QFETCH(QString, format);
     QFETCH(QString, saved);
+    useQtFileDialogs();
     // A hexadecimal text read as its commit painted it, and a text typed into the focused cell but not yet
     // committed, which is not taken: the picture is what the grids show.
     EditControl *hex = m_open->cell(5);
@@ -477,7 +521,7 @@ void LabTest::saveWritesTheLevelsTheGridsShow()
     QCOMPARE(box.title, QStringLiteral("Save the picture"));
     QCOMPARE(box.text, QStringLiteral("Cell 6, column 1, row 6 holds typed text not yet committed; it was not "
                                       "taken: the lab used the level the cell shows."));
-    const vz::Result<vz::LevelGrid> reopened = vz::openPictureFile(m_folder->filePath(saved));
+    const vz::lab::Result<vz::LevelGrid> reopened = vz::lab::openPictureFile(m_folder->filePath(saved));
     QVERIFY2(reopened.hasValue(), reopened.hasValue() ? "" : reopened.error().reason.c_str());
     QVERIFY(reopened.value() == expected);
     const QString changed = difference(before, gridState(*m_open));  // saving writes no cell
@@ -548,13 +592,13 @@ void LabTest::refusalChangesNothing()
 
     if (action == QLatin1String("open")) {
         lab().openAction()->trigger();
-        QVERIFY(chooseInFileDialog(path));
+        QVERIFY(m_files->chooseToOpen(path));
     } else if (action == QLatin1String("drop")) {
         QVERIFY(dropOn(m_open->cell(50), fileData(path)));
     } else if (action == QLatin1String("hide")) {
         lab().hidePictureAction()->trigger();
         if (cell7.isEmpty())
-            QVERIFY(chooseInFileDialog(path));
+            QVERIFY(m_files->chooseToOpen(path));
     } else if (action == QLatin1String("message")) {
         lab().hideMessageAction()->trigger();
     } else if (action == QLatin1String("read")) {
@@ -562,7 +606,7 @@ void LabTest::refusalChangesNothing()
     } else if (action == QLatin1String("save")) {
         lab().saveAction()->trigger();
         if (cell7.isEmpty())
-            QVERIFY(chooseInFileDialog(path));
+            QVERIFY(m_files->nameToSave(path));
     }
 
     const LabBox box = answerLabBox();
@@ -604,7 +648,7 @@ void LabTest::dropsOnTheTwoGrids()
     for (int row = 0; row < 10; ++row)
         for (int column = 0; column < 10; ++column)
             cross.set(row, column, inCross(row, column));
-    wrong = differenceFrom(*m_open, vz::hideForm(pictureLevels(), cross));
+    wrong = differenceFrom(*m_open, vz::lab::hideForm(pictureLevels(), cross));
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     // Each drop is a step that can be undone.
     QCOMPARE(shownText(lab().undoAction()), QStringLiteral("Undo Hide a picture"));
@@ -624,7 +668,7 @@ void LabTest::groundAndCellMenusHoldTheActions()
 {
     BoxAnswerer errorBoxes;
     EditControl *cell = m_open->cell(9);
-    const vz::Colour colour = cell->colour();
+    const Colour colour = cell->colour();
     typeInto(cell, QStringLiteral("abc"));
     const GridState before = gridState(*m_open);
     QWindow *window = m_open->window()->windowHandle();
@@ -686,8 +730,8 @@ void LabTest::groundAndCellMenusHoldTheActions()
     QCOMPARE(errorBoxes.count(), 0);
 
     // A newcomer hovering over the ground learns where the menu is; the cells keep their own tooltips.
-    QCOMPARE(m_open->window()->toolTip(), HidingLab::menuHint());
-    QVERIFY(HidingLab::menuHint().contains(QStringLiteral("Shift+F10")));
+    QCOMPARE(m_open->window()->toolTip(), vz::lab::HidingLab::menuHint());
+    QVERIFY(vz::lab::HidingLab::menuHint().contains(QStringLiteral("Shift+F10")));
     QVERIFY(cell->toolTip().startsWith(QStringLiteral("Level ")));
 }
 
@@ -704,6 +748,100 @@ void LabTest::rightPressOnASquareOpensNoMenu()
     // It commits the focused cell, as before.
     QCOMPARE(cell->colour(), grey(77));
     QCOMPARE(m_open->focusedCell(), cell);
+}
+
+// Where the page's address holds no picture, the page starts as designed and says why on the console.
+void LabTest::startsWithThePictureOfThePageAddress_data()
+{
+    QTest::addColumn<QString>("fragment");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("no fragment") << "" << false;
+    QTest::newRow("a fragment that holds no picture") << "lesson-2" << true;
+    QTest::newRow("a link cut short") << vz::lab::linkFragment(pictureLevels()).chopped(1) << true;
+}
+
+void LabTest::startsWithThePictureOfThePageAddress()
+{
+    QFETCH(QString, fragment);
+    QFETCH(bool, told);
+    QUrl page(QStringLiteral("https://example.org/vedurazaravaza/"));
+    if (!fragment.isEmpty())
+        page.setFragment(fragment);
+    const QRegularExpression console(QStringLiteral("holds no picture after its \"#\""));
+    if (told)
+        QTest::ignoreMessage(QtWarningMsg, console);
+    else
+        QTest::failOnWarning(console);
+    BoxAnswerer errorBoxes;
+    openOnPage(page);
+
+    const QString wrong = differenceFrom(*m_open, startupLevels());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(m_open->focusedCell(), m_open->cell(1));
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+// On a web page no file arrives by its path: the chooser hands over a file's contents, and a saved picture
+// is a download named in the program's box, whose ending chooses the format.
+void LabTest::pageTakesFilesThroughTheChooserAndDownloads()
+{
+    openOnPage(QUrl(QStringLiteral("https://example.org/vedurazaravaza/")));
+    BoxAnswerer errorBoxes;
+    const GridState before = gridState(*m_open);
+    QVERIFY(!dropOn(m_open->cell(57), fileData(picturePath())));
+    QString changed = difference(before, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+
+    lab().openAction()->trigger();
+    QVERIFY(m_files->chooseToOpen(QStringLiteral("picture.png"), encoded(pictureImage(), "png")));
+    const QString wrong = differenceFrom(*m_open, pictureLevels());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+
+    lab().saveAction()->trigger();
+    QVERIFY(m_files->nameToSave(QStringLiteral("lesson.pgm")));
+    QCOMPARE(m_files->downloads().size(), 1);
+    const StandInFiles::Download saved = m_files->downloads().first();
+    QCOMPARE(saved.name, QStringLiteral("lesson.pgm"));
+    QVERIFY2(saved.contents.startsWith("P5"), saved.contents.left(16).constData());  // a binary PGM
+    const vz::lab::Result<vz::LevelGrid> reopened = vz::lab::openPictureBytes(saved.contents);
+    QVERIFY2(reopened.hasValue(), reopened.hasValue() ? "" : reopened.error().reason.c_str());
+    QVERIFY(reopened.value() == pictureLevels());
+
+    // A name whose ending is no picture format is refused in the lab's box, and nothing is downloaded.
+    const GridState opened = gridState(*m_open);
+    lab().saveAction()->trigger();
+    QVERIFY(m_files->nameToSave(QStringLiteral("notes.txt")));
+    const LabBox box = answerLabBox();
+    QCOMPARE(box.title, QStringLiteral("Save the picture"));
+    QVERIFY2(box.text.contains(QStringLiteral("\"notes.txt\"")), qPrintable(box.text));
+    QCOMPARE(m_files->downloads().size(), 1);
+    changed = difference(opened, gridState(*m_open));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+// "Copy a link to this picture", only on a page, puts the levels after the address's "#" and the whole
+// address on the clipboard; the page opened at that address starts with the picture.
+void LabTest::linkPutsThePictureIntoThePageAddress()
+{
+    QVERIFY(!texts(lab().actions()).contains(kCopyLink));
+    openOnPage(QUrl(QStringLiteral("https://example.org/vedurazaravaza/?lesson=3")));
+    BoxAnswerer errorBoxes;
+    QCOMPARE(texts(lab().actions()), withCopyLink(kLabActions));
+    lab().openAction()->trigger();
+    QVERIFY(m_files->chooseToOpen(QStringLiteral("picture.png"), encoded(pictureImage(), "png")));
+
+    lab().copyLinkAction()->trigger();
+    const std::optional<QUrl> address = m_files->pageAddress();
+    QVERIFY(address);
+    QCOMPARE(address->fragment(), vz::lab::linkFragment(pictureLevels()));
+    QCOMPARE(address->query(), QStringLiteral("lesson=3"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), address->toString());
+
+    openOnPage(*address);
+    const QString wrong = differenceFrom(*m_open, pictureLevels());
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QCOMPARE(errorBoxes.count(), 0);
 }
 
 void LabTest::keyboardReachesEveryAction_data()
@@ -735,6 +873,7 @@ void LabTest::keyboardReachesEveryAction()
     QFETCH(QString, menu);
     QFETCH(QKeySequence, keys);
     QFETCH(QString, title);
+    useQtFileDialogs();
     BoxAnswerer errorBoxes;
     EditControl *cell = m_open->cell(9);
     cell->setFocus(Qt::TabFocusReason);
@@ -829,12 +968,12 @@ void LabTest::actionsTakeTheCommittedLevels()
         QTest::keySequence(first, lab().readAction()->shortcut());
     } else if (action == QLatin1String("save")) {
         QTest::keySequence(first, QKeySequence::Save);
-        QVERIFY(chooseInFileDialog(m_folder->filePath(QStringLiteral("saved.pgm"))));
+        QVERIFY(m_files->nameToSave(m_folder->filePath(QStringLiteral("saved.pgm"))));
     } else {
         QImage white(10, 10, QImage::Format_Grayscale8);
         white.fill(255);
         QTest::keySequence(first, lab().hidePictureAction()->shortcut());
-        QVERIFY(chooseInFileDialog(written(QStringLiteral("white.pgm"), encoded(white, "pgm"))));
+        QVERIFY(m_files->chooseToOpen(written(QStringLiteral("white.pgm"), encoded(white, "pgm"))));
     }
 
     // The box says what the lab took and which cell's text it did not, named as the screen reader names it.
@@ -845,13 +984,13 @@ void LabTest::actionsTakeTheCommittedLevels()
     if (action == QLatin1String("read"))
         QVERIFY2(box.text.contains(QStringLiteral("\u201CHELLO\u201D")), qPrintable(box.text));
     if (action == QLatin1String("save")) {
-        const vz::Result<vz::LevelGrid> saved = vz::openPictureFile(m_folder->filePath(QStringLiteral("saved.pgm")));
+        const vz::lab::Result<vz::LevelGrid> saved = vz::lab::openPictureFile(m_folder->filePath(QStringLiteral("saved.pgm")));
         QVERIFY(saved.hasValue() && saved.value() == shown);
     }
     if (action == QLatin1String("hide")) {
         // The white picture made every level even, each from the level its cell shows.
         QCOMPARE(first->text(), typed);  // the level did not change, so the typed text stays
-        QCOMPARE(m_open->square(2)->brushColour(), vz::kWhite);
+        QCOMPARE(m_open->square(2)->brushColour(), kWhite);
         QCOMPARE(m_open->cell(2)->text(), QString::number(shown.at(2) & ~1));
     } else {
         const QString changed = difference(before, gridState(*m_open));
@@ -879,7 +1018,7 @@ void LabTest::onlyChangedCellsAreRewritten()
     vz::LevelGrid shown = startupLevels();
     shown.set(2, 240);
     shown.set(60, 255);
-    const vz::LevelGrid expected = vz::hideMessage(shown, U"HELLO").value();
+    const vz::LevelGrid expected = vz::lab::hideMessage(shown, U"HELLO").value();
 
     QTest::keySequence(m_open->cell(70), lab().hideMessageAction()->shortcut());
     QVERIFY(typeIntoMessageDialog(QStringLiteral("HELLO")).isNull());
@@ -923,8 +1062,8 @@ void LabTest::undoAndRedoPutEveryCellBack()
         typeInto(m_open->cell(n), text);
         pressAndReleaseEnter(m_open->cell(n));
     }
-    QCOMPARE(m_open->square(3)->brushColour(), vz::kBlack);
-    QCOMPARE(m_open->square(5)->brushColour(), vz::kWhite);
+    QCOMPARE(m_open->square(3)->brushColour(), kBlack);
+    QCOMPARE(m_open->square(5)->brushColour(), kWhite);
     EditControl *focused = m_open->cell(9);
     typeInto(focused, QStringLiteral("abc"));
     GridState before = gridState(*m_open);
@@ -983,7 +1122,7 @@ void LabTest::undoKeepsWhatTheUserChangedSince()
     QCOMPARE(m_open->cell(2)->text(), QStringLiteral("99"));
     QCOMPARE(m_open->cell(2)->colour(), grey(99));
     QCOMPARE(m_open->cell(3)->text(), QStringLiteral("217"));
-    QCOMPARE(m_open->square(3)->brushColour(), vz::kBlack);
+    QCOMPARE(m_open->square(3)->brushColour(), kBlack);
     lab().redoAction()->trigger();
     QCOMPARE(m_open->cell(2)->text(), QStringLiteral("99"));
     QCOMPARE(m_open->cell(3)->text(), QStringLiteral("216"));
@@ -1009,7 +1148,7 @@ void LabTest::messageDialogRefusesAsTyped()
     QFETCH(QString, why);
     const GridState before = gridState(*m_open);
     lab().hideMessageAction()->trigger();
-    MessageDialog *dialog = openedDialog<MessageDialog>();
+    vz::lab::MessageDialog *dialog = openedDialog<vz::lab::MessageDialog>();
     QVERIFY(dialog);
     const QString paste = QStringLiteral("paste:");
     if (typed.startsWith(paste)) {
@@ -1024,7 +1163,7 @@ void LabTest::messageDialogRefusesAsTyped()
     else
         QVERIFY2(dialog->why().contains(why), qPrintable(dialog->why()));
     // Cancel hides nothing.
-    const QPointer<MessageDialog> guard(dialog);
+    const QPointer<vz::lab::MessageDialog> guard(dialog);
     QTest::keyClick(dialog->field(), Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());
     QVERIFY(difference(before, gridState(*m_open)).isEmpty());
@@ -1035,7 +1174,7 @@ void LabTest::refusedMessageKeepsTheDialogAndItsText()
     BoxAnswerer errorBoxes;
     const GridState before = gridState(*m_open);
     lab().hideMessageAction()->trigger();
-    MessageDialog *dialog = openedDialog<MessageDialog>();
+    vz::lab::MessageDialog *dialog = openedDialog<vz::lab::MessageDialog>();
     QVERIFY(dialog);
     // A text set by the program, not typed: the typing checks never saw it, hiding refuses it.
     dialog->field()->setText(QStringLiteral("caf\u00E9"));
@@ -1049,13 +1188,13 @@ void LabTest::refusedMessageKeepsTheDialogAndItsText()
     // Corrected, it is hidden and the dialog closes.
     QTest::keyClick(dialog->field(), Qt::Key_Backspace);
     QTest::keyClicks(dialog->field(), QStringLiteral("e"));
-    const QPointer<MessageDialog> guard(dialog);
+    const QPointer<vz::lab::MessageDialog> guard(dialog);
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     QTRY_VERIFY(guard.isNull());
     vz::LevelGrid shown;
     for (int n = 1; n <= kCells; ++n)
         shown.set(n, std::uint8_t(m_open->cell(n)->text().toInt()));
-    QCOMPARE(vz::readMessage(shown).text, std::string("cafe"));
+    QCOMPARE(vz::lab::readMessage(shown).text, std::string("cafe"));
     QCOMPARE(errorBoxes.count(), 0);
 }
 
@@ -1069,13 +1208,13 @@ void LabTest::savingAsJpegTellsWhatTheFileChanged()
 
     lab().saveAction()->trigger();
     const QString path = m_folder->filePath(QStringLiteral("lesson.jpg"));
-    QVERIFY(chooseInFileDialog(path));
+    QVERIFY(m_files->nameToSave(path));
     const LabBox box = answerLabBox();
     QCOMPARE(box.title, QStringLiteral("Save the picture"));
     QCOMPARE(box.icon, QMessageBox::Information);
 
     // The count is the file's, read back here on its own.
-    const vz::Result<vz::LevelGrid> back = vz::openPictureFile(path);
+    const vz::lab::Result<vz::LevelGrid> back = vz::lab::openPictureFile(path);
     QVERIFY(back.hasValue());
     int levels = 0, bits = 0;
     for (int n = 1; n <= kCells; ++n) {

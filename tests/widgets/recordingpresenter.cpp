@@ -1,5 +1,7 @@
 #include "recordingpresenter.h"
 
+using namespace vz::toolkit;
+
 RecordingPresenter::RecordingPresenter(bool answerOk) : m_answerOk(answerOk)
 {
     Application::instance()->errorDisplay().setPresenter(this);

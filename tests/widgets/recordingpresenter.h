@@ -1,6 +1,6 @@
 #pragma once
 
-#include "application.h"
+#include "toolkit/widgets/application.h"
 
 #include <QList>
 #include <QPointer>
@@ -10,7 +10,7 @@
 // Stands in for the error box while it lives: every message the application's error display would show
 // is recorded and answered at once, without a modal loop. Tests that are about the box itself keep the
 // real one (BoxAnswerer).
-class RecordingPresenter : public ErrorPresenter
+class RecordingPresenter : public vz::toolkit::ErrorPresenter
 {
 public:
     explicit RecordingPresenter(bool answerOk = true);

@@ -5,11 +5,13 @@
 //   situations: missing-layout, before-initialise, commit-abc, close-with-abc
 //   blocking: the error box runs a modal loop of its own; open: it opens and the program's loop goes on.
 
-#include "startup.h"
+#include "app/startup.h"
 #include "windowfixture.h"
 
 #include <cstdio>
 #include <cstring>
+
+using namespace vz::toolkit;
 
 namespace {
 

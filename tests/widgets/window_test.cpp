@@ -2,8 +2,8 @@
 
 #include "windowfixture.h"
 
-#include "form.h"
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
+#include "toolkit/widgets/form.h"
 #include "windowdesign.h"
 
 #include <QApplication>
@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStyle>
+
+using namespace vz::toolkit;
 
 namespace {
 
@@ -44,7 +46,7 @@ class TNoStoredLayout : public Form
     Q_OBJECT
 
 public:
-    TNoStoredLayout() : Form(errorDisplay()) {}
+    TNoStoredLayout() : Form(formContext()) {}
 
 protected:
     Handler resolveHandler(std::string_view) override { return {}; }
@@ -56,7 +58,7 @@ class TVedurazaravazaWithLayout : public TVedurazaravaza
     Q_OBJECT
 
 public:
-    TVedurazaravazaWithLayout() : TVedurazaravaza(errorDisplay()) {}
+    TVedurazaravazaWithLayout() : TVedurazaravaza(formContext()) {}
     using TVedurazaravaza::resolveHandler;
 };
 
@@ -124,9 +126,9 @@ void WindowTest::everyControlIsBuiltFromTheLayout()
         // The designed start-up picture: each cell's level in its grey, a black square for an odd level.
         const int level = vz::design::startupLevel(n);
         QCOMPARE(cell->text(), QString::number(level));
-        QCOMPARE(cell->colour(), vz::Colour::grey(std::uint8_t(level)));
+        QCOMPARE(cell->colour(), Colour::grey(std::uint8_t(level)));
         QCOMPARE(cell->palette().color(QPalette::Base), QColor(level, level, level));
-        QCOMPARE(square->brushColour(), vz::design::startsBlack(n) ? vz::kBlack : vz::kWhite);
+        QCOMPARE(square->brushColour(), vz::design::startsBlack(n) ? kBlack : kWhite);
     }
     QCOMPARE(w->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(), 2 * TVedurazaravaza::kCellCount);
     // Creation order is stacking order: a later square lies on top of an earlier one.
@@ -362,7 +364,7 @@ void WindowTest::missingStoredLayout()
     try {
         required.load(true);
         QFAIL("a window class without a stored layout was built");
-    } catch (const vz::LayoutError &error) {
+    } catch (const LayoutError &error) {
         const QString message = QString::fromUtf8(error.what());
         QVERIFY2(message.contains(QStringLiteral("TNoStoredLayout")), qPrintable(message));
         QVERIFY2(message.contains(QStringLiteral("stored layout")), qPrintable(message));
@@ -398,9 +400,9 @@ void WindowTest::badLayoutData()
     TVedurazaravazaWithLayout form;
     const QByteArray data = layout.toUtf8();
     try {
-        form.applyLayout(vz::parseLayout(std::string_view(data.constData(), std::size_t(data.size()))));
+        form.applyLayout(parseLayout(std::string_view(data.constData(), std::size_t(data.size()))));
         QFAIL("bad layout data was accepted");
-    } catch (const vz::LayoutError &error) {
+    } catch (const LayoutError &error) {
         QVERIFY2(QString::fromUtf8(error.what()).contains(complaint), error.what());
     }
 }

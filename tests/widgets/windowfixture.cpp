@@ -1,6 +1,7 @@
 #include "windowfixture.h"
 
-#include "errorbox.h"
+#include "toolkit/widgets/errorbox.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -8,6 +9,8 @@
 #include <QPushButton>
 
 #include <cmath>
+
+using namespace vz::toolkit;
 
 namespace {
 
@@ -34,6 +37,10 @@ int scaledMs(int ms) { return int(std::ceil(ms * testTimeScale())); }
 int windowDeadlineMs() { return scaledMs(kWindowDeadlineMs); }
 
 ErrorDisplay &errorDisplay() { return Application::instance()->errorDisplay(); }
+
+const WindowSystem &windowSystem() { return Application::instance()->platform().windowSystem; }
+
+FormContext formContext() { return Application::instance()->formContext(); }
 
 void drainEvents()
 {
@@ -84,12 +91,14 @@ void BoxAnswerer::answer(QWidget *box) const
     }
 }
 
-char *vz::toString(const Colour &colour)
+char *vz::toolkit::toString(const Colour &colour)
 {
     return qstrdup(QStringLiteral("$%1").arg(colour.packed(), 6, 16, QLatin1Char('0')).toUpper().toLatin1());
 }
 
-OpenWindow::OpenWindow() : m_window(std::make_unique<TVedurazaravaza>(errorDisplay()))
+OpenWindow::OpenWindow(const UserFiles *files)
+    : m_platform{windowSystem(), files ? *files : Application::instance()->platform().userFiles},
+      m_window(std::make_unique<TVedurazaravaza>(FormContext{errorDisplay(), m_platform}))
 {
     m_window->load(true);
     m_window->showAsMain();

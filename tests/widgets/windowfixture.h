@@ -1,9 +1,9 @@
 #pragma once
 
-#include "application.h"
-#include "shapecontrol.h"
-#include "tvedurazaravaza.h"
-#include "editcontrol.h"
+#include "toolkit/widgets/application.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/shapecontrol.h"
+#include "unit1/tvedurazaravaza.h"
 
 #include <QObject>
 #include <QStringList>
@@ -12,12 +12,12 @@
 
 #include <memory>
 
-Q_DECLARE_METATYPE(vz::Colour)
+Q_DECLARE_METATYPE(vz::toolkit::Colour)
 
-namespace vz {
+namespace vz::toolkit {
 // Lets QCOMPARE print colours as $BBGGRR.
 char *toString(const Colour &colour);
-} // namespace vz
+} // namespace vz::toolkit
 
 // The factor every deadline of the tests is multiplied by, from VZ_TEST_TIME_SCALE (default 1): a slow
 // build, such as one under sanitizers, or a busy machine gets more time, never a different verdict.
@@ -28,8 +28,10 @@ int scaledMs(int ms);
 // How long a window may take to be exposed or activated before a test gives up, scaled.
 int windowDeadlineMs();
 
-// The running application's one error display.
-ErrorDisplay &errorDisplay();
+// The running application's one error display, its window system, and what it hands the windows it creates.
+vz::toolkit::ErrorDisplay &errorDisplay();
+const vz::toolkit::WindowSystem &windowSystem();
+vz::toolkit::FormContext formContext();
 
 // Delivers everything already posted, and whatever that posts in turn, so a test can then check that
 // nothing happened, without waiting for a fixed time.
@@ -66,17 +68,18 @@ private:
     QStringList m_texts;
 };
 
-// The real main window, built from its stored layout and shown as the program shows it.
+// The real main window, built from its stored layout and shown as the program shows it, on the program's
+// own platform or with `files` standing in for its way to the user's files.
 class OpenWindow
 {
 public:
-    OpenWindow();
+    explicit OpenWindow(const vz::toolkit::UserFiles *files = nullptr);
     ~OpenWindow();
 
     TVedurazaravaza *window() const { return m_window.get(); }
-    EditControl *cell(int n) const { return m_window->cell(n); }
-    ShapeControl *square(int n) const { return m_window->square(n); }
-    EditControl *focusedCell() const;
+    vz::toolkit::EditControl *cell(int n) const { return m_window->cell(n); }
+    vz::toolkit::ShapeControl *square(int n) const { return m_window->square(n); }
+    vz::toolkit::EditControl *focusedCell() const;
 
     // Makes the main window active again, as a window manager does after a box or another window.
     void reactivate() const;
@@ -84,12 +87,13 @@ public:
     void deactivate();
 
 private:
+    vz::toolkit::Platform m_platform;  // before the window, which keeps it
     std::unique_ptr<TVedurazaravaza> m_window;
     std::unique_ptr<QWidget> m_other;
 };
 
 // Types `text` into a cell as the user does right after entering it: the old text is replaced.
-void typeInto(EditControl *cell, const QString &text);
+void typeInto(vz::toolkit::EditControl *cell, const QString &text);
 
 // Presses and releases an Enter key in `target`, as a user does to commit.
 void pressAndReleaseEnter(QWidget *target, Qt::Key key = Qt::Key_Return, Qt::KeyboardModifiers modifiers = {});
@@ -98,8 +102,8 @@ void pressAndReleaseEnter(QWidget *target, Qt::Key key = Qt::Key_Return, Qt::Key
 #define VZ_TEST_MAIN(TestClass)                                                                              \
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
-        Application::prepareEnvironment(argc, argv);                                                         \
-        Application app(argc, argv);                                                                         \
+        vz::toolkit::Application::prepareEnvironment(argc, argv);                                            \
+        vz::toolkit::Application app(argc, argv);                                                            \
         app.initialize();                                                                                    \
         TestClass test;                                                                                      \
         return QTest::qExec(&test, argc, argv);                                                              \

@@ -5,10 +5,10 @@
 // Prints "key=family,pixel height" lines: message (what the system reports), cells (each distinct font of
 // the 100 cells, as resolved for drawing), box.
 
-#include "application.h"
-#include "errorbox.h"
-#include "tvedurazaravaza.h"
-#include "editcontrol.h"
+#include "toolkit/widgets/application.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/errorbox.h"
+#include "unit1/tvedurazaravaza.h"
 
 #include <QFontInfo>
 #include <QPlainTextEdit>
@@ -17,6 +17,8 @@
 #include <windows.h>
 
 #include <cstdio>
+
+using namespace vz::toolkit;
 
 namespace {
 
@@ -48,7 +50,7 @@ int main(int argc, char *argv[])
     for (const QString &font : cells)
         std::printf("cells=%s\n", qPrintable(font));
 
-    const ErrorBox box(QStringLiteral("fontcheck"), QStringLiteral("text"));
+    const ErrorBox box(app.platform().windowSystem, QStringLiteral("fontcheck"), QStringLiteral("text"));
     std::printf("box=%s\n", qPrintable(describe(box.findChild<QPlainTextEdit *>(QStringLiteral("message"))->font())));
     std::fflush(stdout);
     return 0;

@@ -2,8 +2,10 @@
 // the event loop, and the real error box shows it. The user's answer decides the exit code (217 after OK,
 // 0 after Cancel), which the Wine tests read.
 
-#include "form.h"
-#include "startup.h"
+#include "app/startup.h"
+#include "toolkit/widgets/form.h"
+
+using namespace vz::toolkit;
 
 namespace {
 

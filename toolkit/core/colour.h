@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vz {
+namespace vz::toolkit {
 
 // A 24-bit colour in the packed order the layout data uses: 0x00BBGGRR, red in the low byte.
 class Colour
@@ -38,4 +38,4 @@ inline constexpr Colour kGreen{0x008000u};  // RGB(0, 128, 0), the window's grou
 // the numbers stay readable on light cells in a dark style. On a level-0 cell it hides the number.
 inline constexpr Colour kEditText = kBlack;
 
-} // namespace vz
+} // namespace vz::toolkit

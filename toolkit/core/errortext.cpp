@@ -1,6 +1,6 @@
-#include "errortext.h"
+#include "toolkit/core/errortext.h"
 
-namespace vz {
+namespace vz::toolkit {
 
 namespace {
 
@@ -29,4 +29,4 @@ std::string errorBoxText(std::string_view message)
     return text;
 }
 
-} // namespace vz
+} // namespace vz::toolkit

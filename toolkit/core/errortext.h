@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace vz {
+namespace vz::toolkit {
 
 // The line break of the error box's text: CR LF, as a Windows message box writes it.
 inline constexpr std::string_view kBoxLineBreak = "\r\n";
@@ -15,4 +15,4 @@ std::string withFullStop(std::string_view message);
 // line, the sentence about OK and, on the next line, the sentence about Cancel.
 std::string errorBoxText(std::string_view message);
 
-} // namespace vz
+} // namespace vz::toolkit

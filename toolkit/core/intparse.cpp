@@ -1,8 +1,8 @@
-#include "intparse.h"
+#include "toolkit/core/intparse.h"
 
 #include <cstddef>
 
-namespace vz {
+namespace vz::toolkit {
 
 namespace {
 
@@ -147,4 +147,4 @@ std::int32_t parseInt(std::string_view text)
     throw ConvertError(text);
 }
 
-} // namespace vz
+} // namespace vz::toolkit

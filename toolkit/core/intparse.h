@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace vz {
+namespace vz::toolkit {
 
 // Thrown for a text that is not an acceptable integer. The message quotes the whole text.
 class ConvertError : public std::runtime_error
@@ -24,4 +24,4 @@ std::optional<std::int32_t> tryParseInt(std::string_view text) noexcept;
 // As tryParseInt, but throws ConvertError for a text that is not acceptable.
 std::int32_t parseInt(std::string_view text);
 
-} // namespace vz
+} // namespace vz::toolkit

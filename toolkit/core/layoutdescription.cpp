@@ -1,10 +1,10 @@
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
 
 #include <algorithm>
 #include <charconv>
 #include <optional>
 
-namespace vz {
+namespace vz::toolkit {
 
 namespace {
 
@@ -220,4 +220,4 @@ LayoutDescription parseLayout(std::string_view data)
     return LayoutDescription{std::move(*window), std::move(controls)};
 }
 
-} // namespace vz
+} // namespace vz::toolkit

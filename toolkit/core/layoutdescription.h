@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <map>
 #include <span>
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace vz {
+namespace vz::toolkit {
 
 // Thrown for layout data that cannot be read; the message names the line and what is wrong.
 class LayoutError : public std::runtime_error
@@ -70,4 +70,4 @@ struct LayoutDescription
 // Reads layout data; '#' starts a comment line. Throws LayoutError for anything it cannot read.
 LayoutDescription parseLayout(std::string_view data);
 
-} // namespace vz
+} // namespace vz::toolkit

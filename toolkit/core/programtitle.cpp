@@ -1,6 +1,6 @@
-#include "programtitle.h"
+#include "toolkit/core/programtitle.h"
 
-namespace vz {
+namespace vz::toolkit {
 
 std::string programTitle(std::string_view executablePath, std::string_view folderSeparators)
 {
@@ -12,4 +12,4 @@ std::string programTitle(std::string_view executablePath, std::string_view folde
     return std::string(name);
 }
 
-} // namespace vz
+} // namespace vz::toolkit

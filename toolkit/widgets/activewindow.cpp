@@ -1,6 +1,8 @@
-#include "activewindow.h"
+#include "toolkit/widgets/activewindow.h"
 
 #include <QApplication>
+
+namespace vz::toolkit {
 
 void setActiveWindowNow(QWidget *window)
 {
@@ -11,3 +13,5 @@ void setActiveWindowNow(QWidget *window)
     QApplication::setActiveWindow(window);
     QT_WARNING_POP
 }
+
+} // namespace vz::toolkit

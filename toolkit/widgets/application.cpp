@@ -1,17 +1,29 @@
-#include "application.h"
+#include "toolkit/widgets/application.h"
 
-#include "controlaccessibility.h"
-#include "platform.h"
-#include "startupenvironment.h"
-#include "windowicon.h"
+#include "toolkit/core/guard.h"
+#include "toolkit/widgets/controlaccessibility.h"
+#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/startupenvironment.h"
+#include "toolkit/widgets/windowicon.h"
+#include "toolkit/widgets/windowsystem.h"
 
-#include <exception>
 #include <optional>
 #include <string>
 
-void Application::prepareEnvironment(int &argc, char **argv) { startupenvironment::prepare(argc, argv); }
+namespace vz::toolkit {
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+// Where the program starts: the one place that asks which platform it runs on.
+void Application::prepareEnvironment(int &argc, char **argv)
+{
+    startupenvironment::prepare(argc, argv, Platform::current().windowSystem);
+}
+
+Application::Application(int &argc, char **argv)
+    : QApplication(argc, argv),
+      m_platform(Platform::current()),
+      m_end(m_platform.windowSystem),
+      m_errorDisplay(m_platform.windowSystem, m_end),
+      m_heldKeys(m_platform.windowSystem)
 {
     // A window system was reached.
     startupenvironment::windowSystemReached();
@@ -47,33 +59,21 @@ int Application::run(const std::function<void()> &startUp)
         connect(&m_errorDisplay, &ErrorDisplay::boxClosed, this, &Application::endFailedStartUp);
         exec();
     }
-    return endFailedStartUp();
+    endFailedStartUp();
+    return m_end.exitCode().value_or(kStartupFailureExitCode);
 }
 
-int Application::endFailedStartUp()
-{
-    const int code = m_errorDisplay.cancelled() ? 0 : kStartupFailureExitCode;
-    Platform::current().programEnded(code);
-    exit(code);
-    return code;
-}
+// After Cancel the program has ended already, with exit code 0.
+void Application::endFailedStartUp() { m_end.end(kStartupFailureExitCode); }
 
-void Application::terminate()
-{
-    m_errorDisplay.stopHandlers();
-    Platform::current().programEnded(0);
-    quit();
-}
+void Application::terminate() { m_end.end(0); }
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {
-    std::optional<std::string> message;
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        message = error.what();
-    } catch (...) {
-    }
-    m_errorDisplay.show(message);
-    return false;
+    bool handled = false;
+    runGuarded([&] { handled = QApplication::notify(receiver, event); },
+               [this](const std::optional<std::string> &message) { m_errorDisplay.show(message); });
+    return handled;
 }
+
+} // namespace vz::toolkit

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "errordisplay.h"
-#include "form.h"
-#include "heldkeys.h"
+#include "toolkit/widgets/errordisplay.h"
+#include "toolkit/widgets/form.h"
+#include "toolkit/widgets/heldkeys.h"
+#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/programend.h"
 
 #include <QApplication>
 
@@ -10,9 +12,13 @@
 #include <memory>
 #include <stdexcept>
 
-// The application object: start-up, the main window, the event loop and its exit code. It owns the one
-// error display (errordisplay.h), which it hands to the windows it creates, and the held keys (heldkeys.h).
-// Every event passes it first, as the last net for errors.
+namespace vz::toolkit {
+
+// The application object: start-up, the main window, the event loop and its exit code. It asks which
+// platform the program runs on (platform.h) and hands its parts on; it owns the one error display
+// (errordisplay.h), which it hands to the windows it creates with the platform, and the held keys
+// (heldkeys.h), and the program's end (programend.h). Every event passes it first, as the last net for
+// errors.
 class Application : public QApplication
 {
     Q_OBJECT
@@ -45,7 +51,7 @@ public:
     {
         if (m_mainForm)
             throw std::logic_error("the main window exists already");
-        auto form = std::make_unique<T>(m_errorDisplay);
+        auto form = std::make_unique<T>(formContext());
         form->load(m_requireStoredLayout);
         T *created = form.get();
         m_mainForm = std::move(form);
@@ -55,19 +61,27 @@ public:
     Form *mainForm() const { return m_mainForm.get(); }
 
     ErrorDisplay &errorDisplay() { return m_errorDisplay; }
+    const Platform &platform() const { return m_platform; }
+    // What the windows it creates are handed: the error display and the platform.
+    FormContext formContext() { return {m_errorDisplay, m_platform}; }
 
-    // Ends the event loop; nothing is committed or shown any more.
+    // The main window has closed: the program ends with exit code 0, and nothing is committed or shown any
+    // more.
     void terminate();
 
     // The last net for errors: the program's handlers catch their own, so nothing should arrive here.
     bool notify(QObject *receiver, QEvent *event) override;
 
 private:
-    // After a start-up failure whose error box has been answered: the exit code, told to the platform.
-    int endFailedStartUp();
+    // After a start-up failure whose error box has been answered.
+    void endFailedStartUp();
 
+    const Platform &m_platform;
+    ProgramEnd m_end;
     ErrorDisplay m_errorDisplay;
     HeldKeys m_heldKeys;
     bool m_requireStoredLayout = false;
     std::unique_ptr<Form> m_mainForm;
 };
+
+} // namespace vz::toolkit

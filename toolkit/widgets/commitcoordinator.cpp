@@ -1,14 +1,16 @@
-#include "commitcoordinator.h"
+#include "toolkit/widgets/commitcoordinator.h"
 
-#include "activewindow.h"
-#include "editcontrol.h"
-#include "errordisplay.h"
-#include "shapecontrol.h"
+#include "toolkit/widgets/activewindow.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/errordisplay.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+
+namespace vz::toolkit {
 
 CommitCoordinator::CommitCoordinator(QWidget &window, ErrorDisplay &errors) : m_window(window), m_errors(errors) {}
 
@@ -38,6 +40,18 @@ bool CommitCoordinator::commit(EditControl *edit)
     if (!editingDone)
         return true;
     return m_errors.guard(editingDone);
+}
+
+bool CommitCoordinator::commitWritten(const QList<WrittenText> &texts)
+{
+    for (const auto &[edit, text] : texts) {
+        edit->setText(text);
+        if (!commit(edit))
+            return false;
+    }
+    if (auto *focused = qobject_cast<EditControl *>(m_window.focusWidget()))
+        focused->selectWholeText();
+    return true;
 }
 
 void CommitCoordinator::keyReleased(EditControl *edit, int key)
@@ -97,3 +111,5 @@ void CommitCoordinator::repairActivation()
     // And the window manager hears it too, so that its idea and ours stay the same.
     m_window.activateWindow();
 }
+
+} // namespace vz::toolkit

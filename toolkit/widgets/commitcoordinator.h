@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <functional>
+#include <utility>
+
+class QWidget;
+
+namespace vz::toolkit {
 
 class EditControl;
 class ErrorDisplay;
-class QWidget;
 class ShapeControl;
 
 // Decides when an edit of a window commits, that is, when its editing-done handler runs, and takes the
@@ -17,7 +23,8 @@ class ShapeControl;
 //     selected when the commit succeeded;
 //   - the focus moving from an edit to another edit of the window while the window is active: the edit
 //     left commits before the next is entered;
-//   - a press of any mouse button on a shape: the edit that holds the window's focus commits.
+//   - a press of any mouse button on a shape: the edit that holds the window's focus commits;
+//   - the program writing new texts into edits, as the hiding lab's actions do (commitWritten).
 // Nothing else commits: not the window losing or regaining the activation (an error box, another window),
 // nor a press on the ground or on the edit that has the focus.
 //
@@ -41,6 +48,13 @@ public:
     // The window is shown: input from the window system reaches it from now on.
     void watchWindowSystemInput();
 
+    // The program writes new texts into edits of the window, as the user would type them: each edit takes
+    // its text and commits, in turn; then the edit that holds the window's focus has its whole text
+    // selected, as after a commit by Enter, so that typing replaces it. Stops at the first commit that
+    // fails. True when every one committed.
+    using WrittenText = std::pair<EditControl *, QString>;
+    bool commitWritten(const QList<WrittenText> &texts);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -58,3 +72,5 @@ private:
     QHash<EditControl *, Handler> m_editingDone;
     QPointer<EditControl> m_enteredEdit;
 };
+
+} // namespace vz::toolkit

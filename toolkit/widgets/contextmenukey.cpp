@@ -1,10 +1,12 @@
-#include "contextmenukey.h"
+#include "toolkit/widgets/contextmenukey.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeySequence>
 #include <QVariant>
 #include <QWidget>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -38,3 +40,5 @@ void ContextMenuKey::openMenu()
                             QApplication::keyboardModifiers());
     QApplication::sendEvent(target, &event);
 }
+
+} // namespace vz::toolkit

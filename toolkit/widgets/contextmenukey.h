@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace vz::toolkit {
+
 // Shift+F10 opens the context menu of the control that holds a window's focus, or the window's own where
 // no control holds it, as the Menu key does. Windows and GTK desktops give it this meaning, and laptops
 // without a Menu key rely on it; Qt on X11 and in a browser gives it none. The menu opens at the text cursor
@@ -27,3 +29,5 @@ private:
     // Not a child of the window, whose children are its controls alone.
     QAction m_key;
 };
+
+} // namespace vz::toolkit

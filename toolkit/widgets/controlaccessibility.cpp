@@ -1,11 +1,13 @@
-#include "controlaccessibility.h"
+#include "toolkit/widgets/controlaccessibility.h"
 
-#include "shapecontrol.h"
-#include "editcontrol.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetrics>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -187,3 +189,5 @@ QAccessibleInterface *interfaceFor(const QString &className, QObject *object)
 } // namespace
 
 void installControlAccessibility() { QAccessible::installFactory(&interfaceFor); }
+
+} // namespace vz::toolkit

@@ -1,7 +1,9 @@
-#include "devicepixels.h"
+#include "toolkit/widgets/devicepixels.h"
 
 #include <QScreen>
 #include <QWidget>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -38,3 +40,5 @@ QRect toNative(const QRect &logical, const QWidget &window)
 }
 
 } // namespace devicepixels
+
+} // namespace vz::toolkit

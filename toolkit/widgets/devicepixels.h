@@ -10,7 +10,7 @@ class QWidget;
 //
 // A screen keeps its native top-left corner as its logical one; from there a logical length is the native
 // one divided by the window's device pixel ratio. Both ways round to the nearest pixel, as Qt does.
-namespace devicepixels {
+namespace vz::toolkit::devicepixels {
 
 // A rectangle of the window system (screen coordinates, device pixels) on the screen of `window`, in Qt's
 // logical pixels.
@@ -19,4 +19,4 @@ QRect toLogical(const QRect &native, const QWidget &window);
 // A rectangle in Qt's logical pixels on the screen of `window`, in the window system's device pixels.
 QRect toNative(const QRect &logical, const QWidget &window);
 
-} // namespace devicepixels
+} // namespace vz::toolkit::devicepixels

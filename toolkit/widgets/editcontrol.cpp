@@ -1,6 +1,6 @@
-#include "editcontrol.h"
+#include "toolkit/widgets/editcontrol.h"
 
-#include "qtcolour.h"
+#include "toolkit/widgets/qtcolour.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace vz::toolkit {
+
 EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(std::numeric_limits<int>::max());  // any text can be typed, of any length
@@ -23,17 +25,17 @@ EditControl::EditControl(QWidget *parent) : QLineEdit(parent)
     // The text keeps its colour in every state, whatever the desktop's colour scheme.
     QPalette p = palette();
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
-        p.setColor(group, QPalette::Text, toQColor(vz::kEditText));
+        p.setColor(group, QPalette::Text, toQColor(kEditText));
     setPalette(p);
     connect(this, &QLineEdit::selectionChanged, this, &EditControl::updateSelectionColours);
 }
 
-vz::Colour EditControl::colour() const
+Colour EditControl::colour() const
 {
     return fromQColor(palette().color(QPalette::Active, QPalette::Base));
 }
 
-void EditControl::setColour(vz::Colour colour)
+void EditControl::setColour(Colour colour)
 {
     const QColor base = toQColor(colour);
     if (palette().color(QPalette::Active, QPalette::Base) == base)
@@ -175,3 +177,5 @@ void EditControl::dragEnterEvent(QDragEnterEvent *event)
     }
     QLineEdit::dragEnterEvent(event);
 }
+
+} // namespace vz::toolkit

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <QLineEdit>
 #include <QSet>
 
 class QMenu;
+
+namespace vz::toolkit {
 
 // An edit control: a single-line edit painted in the colour of its background. It tells its owner what the
 // user did with it and decides nothing beyond that: which key was let go here after being pressed here,
@@ -26,8 +28,8 @@ public:
     explicit EditControl(QWidget *parent = nullptr);
 
     // The background, behind the text; the text and its colour stay as they are.
-    vz::Colour colour() const;
-    void setColour(vz::Colour colour);
+    Colour colour() const;
+    void setColour(Colour colour);
 
     bool isEntered() const { return m_entered; }
     // The owner takes the entered state away when another edit is entered while the window was away.
@@ -77,3 +79,5 @@ private:
     bool m_selectOnRelease = false;  // entered by a left press: the whole text is selected on release
     bool m_hidesInactiveSelection = false;  // carries the inactive colours that hide a selection
 };
+
+} // namespace vz::toolkit

@@ -1,6 +1,6 @@
-#include "errorbox.h"
+#include "toolkit/widgets/errorbox.h"
 
-#include "platform.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -83,7 +85,7 @@ public:
         return m_text.mid(begin, originalOffset(to) - begin);
     }
 
-    // Where a drag cannot run (Platform::runsDragLoops), a press on the selection starts a new selection, as
+    // Where a drag cannot run (WindowSystem::runsDragLoops), a press on the selection starts a new selection, as
     // a press elsewhere does, instead of a drag.
     void setDragsSelection(bool drags) { m_dragsSelection = drags; }
 
@@ -164,8 +166,8 @@ private:
     bool m_dragsSelection = true;
 };
 
-ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
-    : QDialog(parent), m_text(text)
+ErrorBox::ErrorBox(const WindowSystem &windowSystem, const QString &title, const QString &text, QWidget *parent)
+    : QDialog(parent), m_windowSystem(windowSystem), m_text(text)
 {
     setWindowTitle(title);
     setModal(true);
@@ -183,7 +185,7 @@ ErrorBox::ErrorBox(const QString &title, const QString &text, QWidget *parent)
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setFocusPolicy(Qt::NoFocus);  // the buttons keep the keyboard, so Enter is OK
     m_view->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_view->setDragsSelection(Platform::current().runsDragLoops());
+    m_view->setDragsSelection(m_windowSystem.runsDragLoops());
     m_view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_view->setBackgroundRole(QPalette::Window);
     m_view->viewport()->setAutoFillBackground(false);
@@ -235,7 +237,7 @@ void ErrorBox::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     // The title is the program's own, also when that is empty.
     if (windowTitle().isEmpty())
-        Platform::current().clearNativeTitle(*this);
+        m_windowSystem.clearNativeTitle(*this);
 }
 
 void ErrorBox::fitToScreen()
@@ -275,3 +277,5 @@ void ErrorBox::fitToScreen()
     // The box keeps the size its contents give it: no sizing border, no maximise.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
+
+} // namespace vz::toolkit

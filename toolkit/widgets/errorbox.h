@@ -2,8 +2,13 @@
 
 #include <QDialog>
 
-class MessageView;
 class QPushButton;
+
+namespace vz::toolkit {
+
+class WindowSystem;
+
+class MessageView;
 
 // The modal error box: title, error icon, the text, "&OK" (the default button) and "Cancel" (Esc, Alt+F4
 // and the close button also choose it). The text wraps anywhere in long runs and scrolls when it is taller
@@ -13,7 +18,8 @@ class ErrorBox : public QDialog
     Q_OBJECT
 
 public:
-    ErrorBox(const QString &title, const QString &text, QWidget *parent = nullptr);
+    // `windowSystem` tells whether a drag can run in it and gives it an empty title; it outlives the box.
+    ErrorBox(const WindowSystem &windowSystem, const QString &title, const QString &text, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     QPushButton *okButton() const { return m_ok; }
@@ -25,8 +31,11 @@ protected:
 private:
     void fitToScreen();
 
+    const WindowSystem &m_windowSystem;
     QString m_text;
     MessageView *m_view = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };
+
+} // namespace vz::toolkit

@@ -1,13 +1,15 @@
-#include "errordisplay.h"
+#include "toolkit/widgets/errordisplay.h"
 
-#include "errorbox.h"
-#include "errortext.h"
-#include "platform.h"
-#include "programtitle.h"
+#include "toolkit/core/errortext.h"
+#include "toolkit/core/programtitle.h"
+#include "toolkit/widgets/errorbox.h"
+#include "toolkit/widgets/modalbox.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QWidget>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -15,34 +17,30 @@ namespace {
 class ErrorBoxPresenter : public ErrorPresenter
 {
 public:
-    explicit ErrorBoxPresenter(bool block) : m_block(block) {}
+    ErrorBoxPresenter(const WindowSystem &windowSystem, bool block) : m_windowSystem(windowSystem), m_block(block) {}
 
     void present(const QString &title, const QString &text, QWidget *parent, Answered answered) override
     {
-        if (m_block) {
-            ErrorBox box(title, text, parent);
-            answered(box.exec() == QDialog::Accepted);
-            return;
-        }
-        auto *box = new ErrorBox(title, text, parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        QObject::connect(box, &QDialog::finished, box,
-                         [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
-        Platform::current().openModal(*box);
+        openModalBox(m_windowSystem, new ErrorBox(m_windowSystem, title, text, parent), m_block,
+                     [answered = std::move(answered)](int result) { answered(result == QDialog::Accepted); });
     }
 
 private:
+    const WindowSystem &m_windowSystem;
     bool m_block;
 };
 
 } // namespace
 
-ErrorDisplay::ErrorDisplay() : m_boxesBlock(Platform::current().runsNestedEventLoops()) {}
-
-QString ErrorDisplay::title()
+ErrorDisplay::ErrorDisplay(const WindowSystem &windowSystem, ProgramEnd &end)
+    : m_windowSystem(windowSystem), m_end(end), m_boxesBlock(windowSystem.runsNestedEventLoops())
 {
-    return QString::fromStdString(vz::programTitle(Platform::current().programFilePath().toStdString(),
-                                                   Platform::current().folderSeparators()));
+}
+
+QString ErrorDisplay::title() const
+{
+    return QString::fromStdString(
+        programTitle(m_windowSystem.programFilePath().toStdString(), m_windowSystem.folderSeparators()));
 }
 
 void ErrorDisplay::show(const std::optional<std::string> &message)
@@ -52,30 +50,26 @@ void ErrorDisplay::show(const std::optional<std::string> &message)
         grabber->releaseMouse();
     if (!message)
         return;
-    if (m_cancelled || m_handlersStopped || !m_ready || m_showing)
+    if (m_end.hasEnded() || !m_ready || m_showing)
         return;
 
     m_showing = true;
-    ErrorBoxPresenter box(m_boxesBlock);
+    ErrorBoxPresenter box(m_windowSystem, m_boxesBlock);
     ErrorPresenter &presenter = m_presenter ? *m_presenter : box;
     const QString boxTitle = title();
-    const QString text = QString::fromStdString(vz::errorBoxText(*message));
-    Platform::current().errorShown(boxTitle, text);
-    // The owner may go while the box is open.
-    const QPointer<QWidget> owner = QApplication::activeWindow();
-    presenter.present(boxTitle, text, owner, [this, owner](bool ok) { answered(owner, ok); });
+    const QString text = QString::fromStdString(errorBoxText(*message));
+    m_windowSystem.errorShown(boxTitle, text);
+    presenter.present(boxTitle, text, QApplication::activeWindow(), [this](bool ok) { answered(ok); });
 }
 
-void ErrorDisplay::answered(const QPointer<QWidget> &owner, bool ok)
+void ErrorDisplay::answered(bool ok)
 {
     m_showing = false;
-    Platform::current().errorBoxClosed(owner);
-    if (!ok) {
-        // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any
-        // more. The end is announced first: on a web page Qt 6.8 may end the runtime within exit().
-        m_cancelled = true;
-        Platform::current().programEnded(0);
-        QCoreApplication::exit(0);
-    }
+    // Cancel ends the program at once through the ordinary shutdown; no handler of the program runs any
+    // more.
+    if (!ok)
+        m_end.end(0);
     emit boxClosed();
 }
+
+} // namespace vz::toolkit

@@ -1,10 +1,12 @@
-#include "fixedframe.h"
+#include "toolkit/widgets/fixedframe.h"
 
-#include "platform.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QEvent>
 #include <QWidget>
 #include <QWindow>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -18,7 +20,8 @@ constexpr int kSizeRetryMs = 250;
 
 } // namespace
 
-FixedFrame::FixedFrame(QWidget &window) : m_window(window)
+FixedFrame::FixedFrame(QWidget &window, const WindowSystem &windowSystem)
+    : m_window(window), m_windowSystem(windowSystem)
 {
     m_sizeCheck.setSingleShot(true);
     connect(&m_sizeCheck, &QTimer::timeout, this, &FixedFrame::keepDesignedSize);
@@ -37,10 +40,10 @@ void FixedFrame::fix(QSize designSize, QPoint designPosition)
 
 void FixedFrame::show()
 {
-    if (m_fixed && Platform::current().prepareFixedFrame(m_window, m_designPosition))
+    if (m_fixed && m_windowSystem.prepareFixedFrame(m_window, m_designPosition))
         m_restPosition = m_window.pos();
     m_window.show();
-    if (!Platform::current().checksPlacementWhenExposed())
+    if (!m_windowSystem.checksPlacementWhenExposed())
         return;
     if (QWindow *native = m_window.windowHandle())
         native->installEventFilter(this);
@@ -86,7 +89,7 @@ void FixedFrame::keepDesignedSize()
         return;
     // An earlier request that the window manager ignored left Qt believing in the designed size; Qt learns
     // the size the window has, so that asking again reaches the window manager.
-    if (const std::optional<QRect> actual = Platform::current().windowSystemGeometry(m_window);
+    if (const std::optional<QRect> actual = m_windowSystem.windowSystemGeometry(m_window);
         actual && actual->size() != m_designSize && actual->size() != m_window.size())
         m_window.setGeometry(*actual);
     const bool resizing = m_window.size() != m_designSize;
@@ -109,3 +112,5 @@ void FixedFrame::placeFrame(QPoint corner)
     else
         m_window.move(corner);
 }
+
+} // namespace vz::toolkit

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace vz::toolkit {
+
+class WindowSystem;
+
 // Keeps a top-level window at its designed place and size. The window tells it when it is about to be
 // shown, resized or moved, and hands it its native events.
 //
@@ -15,13 +19,14 @@ class QWidget;
 // still works. A frame the window manager still let the user drag larger goes back to its designed size
 // once the size has stopped changing, and to where it stood before the drag: a drag of a left or top edge
 // moves the corner as it resizes. What the window system itself offers (on Windows, no sizing border)
-// comes from the platform seam.
+// comes from the window system (windowsystem.h).
 class FixedFrame : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit FixedFrame(QWidget &window);
+    // `windowSystem` sets up what the window system itself offers; it outlives the frame.
+    FixedFrame(QWidget &window, const WindowSystem &windowSystem);
 
     // The window's designed client size and outer corner, frame included; the frame is fixed from now on.
     void fix(QSize designSize, QPoint designPosition);
@@ -43,6 +48,7 @@ private:
     void placeFrame(QPoint corner);
 
     QWidget &m_window;
+    const WindowSystem &m_windowSystem;
     bool m_fixed = false;
     QSize m_designSize;
     QPoint m_designPosition;
@@ -50,3 +56,5 @@ private:
     bool m_placementChecked = false;  // the window manager's first placement was looked at
     QTimer m_sizeCheck;
 };
+
+} // namespace vz::toolkit

@@ -1,8 +1,9 @@
-#include "form.h"
+#include "toolkit/widgets/form.h"
 
-#include "editcontrol.h"
-#include "formbuilder.h"
-#include "shapecontrol.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/formbuilder.h"
+#include "toolkit/widgets/platform.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -11,8 +12,11 @@
 #include <string_view>
 #include <utility>
 
-Form::Form(ErrorDisplay &errors, QWidget *parent)
-    : QWidget(parent), m_frame(*this), m_commits(*this, errors), m_contextMenuKey(*this)
+namespace vz::toolkit {
+
+Form::Form(const FormContext &context, QWidget *parent)
+    : QWidget(parent), m_frame(*this, context.platform.windowSystem), m_commits(*this, context.errors),
+      m_contextMenuKey(*this)
 {
 }
 
@@ -34,17 +38,17 @@ void Form::load(bool requireStoredLayout)
     QFile file(storedLayoutPath(className()));
     if (!file.open(QIODevice::ReadOnly)) {
         if (requireStoredLayout)
-            throw vz::LayoutError("The stored layout of window class " + className().toStdString() +
+            throw LayoutError("The stored layout of window class " + className().toStdString() +
                                   " was not found");
         return;
     }
     const QByteArray stored = file.readAll();
-    applyLayout(vz::parseLayout(std::string_view(stored.constData(), std::size_t(stored.size()))));
+    applyLayout(parseLayout(std::string_view(stored.constData(), std::size_t(stored.size()))));
     if (m_onCreate)
         m_onCreate();
 }
 
-void Form::applyLayout(const vz::LayoutDescription &layout)
+void Form::applyLayout(const LayoutDescription &layout)
 {
     BuiltLayout built = FormBuilder(*this, className(), [this](std::string_view name) {
                             return resolveHandler(name);
@@ -100,3 +104,5 @@ void Form::closeEvent(QCloseEvent *event)
     event->accept();
     emit closed();
 }
+
+} // namespace vz::toolkit

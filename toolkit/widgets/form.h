@@ -1,9 +1,9 @@
 #pragma once
 
-#include "commitcoordinator.h"
-#include "contextmenukey.h"
-#include "fixedframe.h"
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
+#include "toolkit/widgets/commitcoordinator.h"
+#include "toolkit/widgets/contextmenukey.h"
+#include "toolkit/widgets/fixedframe.h"
 
 #include <QHash>
 #include <QWidget>
@@ -11,7 +11,18 @@
 #include <functional>
 #include <string_view>
 
+namespace vz::toolkit {
+
 class ErrorDisplay;
+struct Platform;
+
+// What a window is handed by the application that creates it: the error display that shows what its
+// handlers let escape, and the platform it runs on. Both outlive the window.
+struct FormContext
+{
+    ErrorDisplay &errors;
+    const Platform &platform;
+};
 
 // A top-level window built from the stored layout of its class (formbuilder.h), and its behaviour as a
 // window: shown at its designed place with a fixed frame, its edits committing on the occasions its
@@ -24,15 +35,14 @@ class Form : public QWidget
 public:
     using Handler = std::function<void()>;
 
-    // `errors` shows what the window's handlers let escape; it outlives the window.
-    explicit Form(ErrorDisplay &errors, QWidget *parent = nullptr);
+    explicit Form(const FormContext &context, QWidget *parent = nullptr);
     ~Form() override;
 
     // Builds the window from the stored layout of its class and runs its creation handler. A class with no
     // stored layout is an error when `requireStoredLayout` is set, and an empty window otherwise.
     void load(bool requireStoredLayout);
     // Builds the window from `layout`; the window entry must name this class.
-    void applyLayout(const vz::LayoutDescription &layout);
+    void applyLayout(const LayoutDescription &layout);
 
     // The class name as the layout names it.
     QString className() const;
@@ -46,6 +56,9 @@ signals:
     void closed();
 
 protected:
+    // The one that decides when the window's edits commit, for the parts of the window that write into them.
+    CommitCoordinator &commits() { return m_commits; }
+
     // The handler that a layout name stands for; an unknown name is an error.
     virtual Handler resolveHandler(std::string_view name) = 0;
     // Runs once the controls exist, before the creation handler.
@@ -68,3 +81,5 @@ private:
     ContextMenuKey m_contextMenuKey;
     bool m_wholeWindowRepainted = false;  // once, at the first activation
 };
+
+} // namespace vz::toolkit

@@ -1,8 +1,8 @@
-#include "formbuilder.h"
+#include "toolkit/widgets/formbuilder.h"
 
-#include "editcontrol.h"
-#include "qtcolour.h"
-#include "shapecontrol.h"
+#include "toolkit/widgets/editcontrol.h"
+#include "toolkit/widgets/qtcolour.h"
+#include "toolkit/widgets/shapecontrol.h"
 
 #include <algorithm>
 #include <array>
@@ -11,10 +11,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace vz::toolkit {
 
-using vz::LayoutEntry;
-using vz::LayoutError;
+namespace {
 
 [[noreturn]] void fail(const LayoutEntry &entry, const std::string &what)
 {
@@ -47,7 +46,7 @@ FormBuilder::FormBuilder(QWidget &window, const QString &className, Resolver res
 {
 }
 
-BuiltLayout FormBuilder::build(const vz::LayoutDescription &layout)
+BuiltLayout FormBuilder::build(const LayoutDescription &layout)
 {
     BuiltLayout built;
     applyWindowEntry(layout.window, built);
@@ -140,3 +139,5 @@ FormBuilder::Handler FormBuilder::handler(const LayoutEntry &entry, std::string_
         fail(entry, "window class " + m_className.toStdString() + " has no handler " + name);
     return bound;
 }
+
+} // namespace vz::toolkit

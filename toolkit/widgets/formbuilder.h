@@ -1,6 +1,6 @@
 #pragma once
 
-#include "layoutdescription.h"
+#include "toolkit/core/layoutdescription.h"
 
 #include <QHash>
 #include <QPoint>
@@ -10,8 +10,11 @@
 #include <functional>
 #include <string_view>
 
-class EditControl;
 class QWidget;
+
+namespace vz::toolkit {
+
+class EditControl;
 
 // What a window's layout gives it beyond the controls made as its children.
 struct BuiltLayout
@@ -28,7 +31,7 @@ struct BuiltLayout
 
 // Builds a window from its stored layout, as uic's setupUi() builds one from a .ui file: the window's own
 // properties, its controls in creation order, the tab order, and the controls' signals connected to the
-// handlers the layout names. Throws vz::LayoutError for a layout it cannot build.
+// handlers the layout names. Throws LayoutError for a layout it cannot build.
 class FormBuilder
 {
 public:
@@ -38,16 +41,18 @@ public:
 
     FormBuilder(QWidget &window, const QString &className, Resolver resolve);
 
-    BuiltLayout build(const vz::LayoutDescription &layout);
+    BuiltLayout build(const LayoutDescription &layout);
 
 private:
-    void applyWindowEntry(const vz::LayoutEntry &entry, BuiltLayout &built);
-    QWidget *createControl(const vz::LayoutEntry &entry, BuiltLayout &built);
-    QWidget *createEdit(const vz::LayoutEntry &entry, BuiltLayout &built);
-    QWidget *createShape(const vz::LayoutEntry &entry);
-    Handler handler(const vz::LayoutEntry &entry, std::string_view key) const;
+    void applyWindowEntry(const LayoutEntry &entry, BuiltLayout &built);
+    QWidget *createControl(const LayoutEntry &entry, BuiltLayout &built);
+    QWidget *createEdit(const LayoutEntry &entry, BuiltLayout &built);
+    QWidget *createShape(const LayoutEntry &entry);
+    Handler handler(const LayoutEntry &entry, std::string_view key) const;
 
     QWidget &m_window;
     QString m_className;
     Resolver m_resolve;
 };
+
+} // namespace vz::toolkit

@@ -1,13 +1,18 @@
-#include "heldkeys.h"
+#include "toolkit/widgets/heldkeys.h"
 
-#include "platform.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
 
-HeldKeys::HeldKeys(QObject *parent) : QObject(parent) {}
+namespace vz::toolkit {
+
+HeldKeys::HeldKeys(const WindowSystem &windowSystem, QObject *parent)
+    : QObject(parent), m_windowSystem(windowSystem)
+{
+}
 
 HeldKeys::~HeldKeys() = default;
 
@@ -17,8 +22,8 @@ void HeldKeys::start()
         return;
     m_started = true;
     QCoreApplication::instance()->installEventFilter(this);
-    Platform::current().requestPressOnlyKeyRepeat();
-    m_focusWatcher = Platform::current().watchKeyboardFocus([this] { forgetReleasedKeys(); });
+    m_windowSystem.requestPressOnlyKeyRepeat();
+    m_focusWatcher = m_windowSystem.watchKeyboardFocus([this] { forgetReleasedKeys(); });
 }
 
 bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
@@ -67,7 +72,7 @@ void HeldKeys::forgetReleasedKeys() noexcept
     // to the main window: otherwise its next real press would count as held, and commit nothing.
     if (m_keysDown.isEmpty())
         return;
-    const std::optional<Platform::KeyCodeSet> down = Platform::current().keyCodesDownNow();
+    const std::optional<WindowSystem::KeyCodeSet> down = m_windowSystem.keyCodesDownNow();
     if (!down)
         return;
     m_keysDown.removeIf([&down](const QHash<int, quint32>::iterator entry) {
@@ -75,3 +80,5 @@ void HeldKeys::forgetReleasedKeys() noexcept
         return code != 0 && code < down->size() && !down->test(code);
     });
 }
+
+} // namespace vz::toolkit

@@ -9,6 +9,10 @@ class QAbstractNativeEventFilter;
 class QKeyEvent;
 class QWindow;
 
+namespace vz::toolkit {
+
+class WindowSystem;
+
 // Which keys are held down, so that a press of a key that is down already reaches the program as what it
 // is, a repeat, also where the window system does not mark it as one. When held keys repeat as presses
 // only, as the program asks of X11, the repeats of a key whose first press went to another window (such as
@@ -20,7 +24,8 @@ class HeldKeys : public QObject
     Q_OBJECT
 
 public:
-    explicit HeldKeys(QObject *parent = nullptr);
+    // `windowSystem` repeats keys as presses and tells which keys are down; it outlives the held keys.
+    explicit HeldKeys(const WindowSystem &windowSystem, QObject *parent = nullptr);
     ~HeldKeys() override;
 
     // Once the application object exists: filters its events, asks the window system for press-only
@@ -36,7 +41,10 @@ private:
     // Forgets the keys that are no longer down: their releases went to another window.
     void forgetReleasedKeys() noexcept;
 
+    const WindowSystem &m_windowSystem;
     QHash<int, quint32> m_keysDown;  // pressed, not released yet: key → native scan code
     std::unique_ptr<QAbstractNativeEventFilter> m_focusWatcher;
     bool m_started = false;
 };
+
+} // namespace vz::toolkit

@@ -1,7 +1,11 @@
 // The platform seam on a web page (Qt for WebAssembly), where the browser is the window system: one element
 // of the page is the screen, the page keeps what the program reports, and there is no process that exits.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
+
+#include "toolkit/widgets/modalbox.h"
+#include "toolkit/widgets/userfiles.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -23,6 +27,8 @@
 #include <emscripten/val.h>
 
 #include <string>
+
+namespace vz::toolkit {
 
 using emscripten::val;
 
@@ -100,7 +106,7 @@ private:
     QPointer<QWidget> m_window;
 };
 
-class WasmPlatform final : public Platform
+class WasmWindowSystem final : public WindowSystem
 {
 public:
     // Before the main window is first shown: the page takes its caption as its title, and the screen is at
@@ -125,7 +131,7 @@ public:
         // The program's file is not on the page's file system; the page says what it loaded.
         const val name = val::global("vzProgramName");
         if (name.typeOf().as<std::string>() != "string")
-            return Platform::programFilePath();
+            return WindowSystem::programFilePath();
         return QString::fromStdString(name.as<std::string>()) + QStringLiteral(".wasm");
     }
 
@@ -137,7 +143,7 @@ public:
 
     // Qt for WebAssembly leaves no window active when a modal box closes, so keys reach none: the window
     // under the box is made active again, as a desktop's window manager does.
-    void errorBoxClosed(QWidget *owner) const override
+    void modalBoxClosed(QWidget *owner) const override
     {
         if (owner && owner->isVisible())
             owner->activateWindow();
@@ -168,20 +174,21 @@ public:
     }
 
     // The page shows that the program has ended and offers to start again, and writes the code to its
-    // console. Said once: closing the window after Cancel, say, ends nothing more.
+    // console.
     void programEnded(int exitCode) const override
     {
-        static bool announced = false;
-        if (announced)
-            return;
-        announced = true;
         const QString name = QFileInfo(programFilePath()).completeBaseName();
         const QString line = QStringLiteral("%1: exit code %2").arg(name).arg(exitCode);
         val::global("console").call<void>("log", line.toStdString());
         callPage("vzProgramEnded", val(exitCode));
     }
+};
 
-    // --- the user's files through the browser, and the page's address ----------------------------------
+// The user's files through the browser, and the page's address.
+class WasmUserFiles final : public UserFiles
+{
+public:
+    using UserFiles::UserFiles;
 
     // The program reaches the user's files only as the browser hands them over or takes them.
     bool reachesUserFiles() const override { return false; }
@@ -209,7 +216,6 @@ public:
             endings << match.captured(1);
         endings.removeDuplicates();
         auto *box = new QInputDialog(&parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowTitle(title);
         box->setLabelText(QStringLiteral("The download's name; its ending chooses the format (%1):")
                               .arg(endings.join(QStringLiteral(", "))));
@@ -219,9 +225,7 @@ public:
         if (auto *field = box->findChild<QLineEdit *>())
             field->setFocus(Qt::OtherFocusReason);
         QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
-        QObject::connect(box, &QDialog::finished, box,
-                         [this, owner = QPointer<QWidget>(&parent)] { errorBoxClosed(owner); });
-        openModal(*box);
+        openModalBox(windowSystem(), box, false);
     }
 
     void offerDownload(const QByteArray &contents, const QString &fileName) const override
@@ -245,6 +249,10 @@ public:
 
 const Platform &Platform::current()
 {
-    static const WasmPlatform wasm;
+    static const WasmWindowSystem windowSystem;
+    static const WasmUserFiles userFiles(windowSystem);
+    static const Platform wasm{windowSystem, userFiles};
     return wasm;
 }
+
+} // namespace vz::toolkit

@@ -1,9 +1,12 @@
 // The platform seam on Windows. Held keys already arrive as repeated presses marked as repeats, and Qt
-// reaches the window system as it is: the keyboard and the environment keep the plain behaviour.
+// reaches the window system as it is: the keyboard and the environment keep the plain behaviour, and the
+// user's files are reached by their paths in Qt's file dialogs, which are Windows' own.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
-#include "devicepixels.h"
+#include "toolkit/widgets/devicepixels.h"
+#include "toolkit/widgets/userfiles.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -12,6 +15,8 @@
 #include <QWidget>
 
 #include <windows.h>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -106,7 +111,7 @@ private:
     QWidget &m_window;
 };
 
-class WindowsPlatform final : public Platform
+class WindowsWindowSystem final : public WindowSystem
 {
 public:
     // Module paths use backslashes; a drive letter ends with a colon.
@@ -131,6 +136,10 @@ public:
 
 const Platform &Platform::current()
 {
-    static const WindowsPlatform windows;
+    static const WindowsWindowSystem windowSystem;
+    static const UserFiles userFiles(windowSystem);
+    static const Platform windows{windowSystem, userFiles};
     return windows;
 }
+
+} // namespace vz::toolkit

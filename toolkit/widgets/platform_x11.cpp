@@ -2,9 +2,11 @@
 // platform there, such as Wayland named with -platform: every function then does what the plain fallback
 // does.
 
-#include "platform.h"
+#include "toolkit/widgets/platform.h"
 
-#include "devicepixels.h"
+#include "toolkit/widgets/devicepixels.h"
+#include "toolkit/widgets/userfiles.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -29,6 +31,8 @@
 
 #include <cstdlib>
 #include <cstring>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -82,8 +86,8 @@ private:
 // X11: held keys repeat as presses only, the keyboard is asked which keys are down, an empty title is
 // written straight to the window. A fixed frame needs nothing native: window managers offer maximise only
 // to windows they may resize, the window's minimum size keeps the frame from shrinking, and FixedFrame puts
-// back a size the user dragged.
-class X11Platform final : public Platform
+// back a size the user dragged. The user's files are reached by their paths, as Qt's plain way does.
+class X11WindowSystem final : public WindowSystem
 {
 public:
     void prepareEnvironment(int argc, char **argv) const override;
@@ -92,10 +96,10 @@ public:
     std::unique_ptr<QAbstractNativeEventFilter> watchKeyboardFocus(std::function<void()> regained) const override;
     void clearNativeTitle(QWidget &window) const override;
     std::optional<QRect> windowSystemGeometry(const QWidget &window) const override;
-    void errorBoxClosed(QWidget *owner) const override;
+    void modalBoxClosed(QWidget *owner) const override;
 };
 
-void X11Platform::prepareEnvironment(int argc, char **argv) const
+void X11WindowSystem::prepareEnvironment(int argc, char **argv) const
 {
     // A platform the user names explicitly wins; otherwise X11 first, where windows are placed exactly.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !namesPlatform(argc, argv))
@@ -109,7 +113,7 @@ void X11Platform::prepareEnvironment(int argc, char **argv) const
         qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
-void X11Platform::requestPressOnlyKeyRepeat() const
+void X11WindowSystem::requestPressOnlyKeyRepeat() const
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
@@ -121,7 +125,7 @@ void X11Platform::requestPressOnlyKeyRepeat() const
         connection, xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr));
 }
 
-std::optional<Platform::KeyCodeSet> X11Platform::keyCodesDownNow() const
+std::optional<WindowSystem::KeyCodeSet> X11WindowSystem::keyCodesDownNow() const
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
@@ -138,7 +142,7 @@ std::optional<Platform::KeyCodeSet> X11Platform::keyCodesDownNow() const
     return down;
 }
 
-std::unique_ptr<QAbstractNativeEventFilter> X11Platform::watchKeyboardFocus(std::function<void()> regained) const
+std::unique_ptr<QAbstractNativeEventFilter> X11WindowSystem::watchKeyboardFocus(std::function<void()> regained) const
 {
     if (!x11Connection())
         return nullptr;  // no other window system loses releases this way: nothing to watch
@@ -147,7 +151,7 @@ std::unique_ptr<QAbstractNativeEventFilter> X11Platform::watchKeyboardFocus(std:
     return watcher;
 }
 
-void X11Platform::clearNativeTitle(QWidget &window) const
+void X11WindowSystem::clearNativeTitle(QWidget &window) const
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection)
@@ -162,7 +166,7 @@ void X11Platform::clearNativeTitle(QWidget &window) const
     xcb_flush(connection);
 }
 
-std::optional<QRect> X11Platform::windowSystemGeometry(const QWidget &window) const
+std::optional<QRect> X11WindowSystem::windowSystemGeometry(const QWidget &window) const
 {
     xcb_connection_t *connection = x11Connection();
     if (!connection || !window.testAttribute(Qt::WA_WState_Created))
@@ -184,7 +188,7 @@ std::optional<QRect> X11Platform::windowSystemGeometry(const QWidget &window) co
 
 // A window manager hands the focus back to the owner when its box unmaps, but one that took the box's
 // focus as given by someone else may not, or only late: the owner asks to be active again itself.
-void X11Platform::errorBoxClosed(QWidget *owner) const
+void X11WindowSystem::modalBoxClosed(QWidget *owner) const
 {
     if (owner && owner->isVisible() && !owner->isMinimized())
         owner->activateWindow();
@@ -194,6 +198,10 @@ void X11Platform::errorBoxClosed(QWidget *owner) const
 
 const Platform &Platform::current()
 {
-    static const X11Platform x11;
+    static const X11WindowSystem windowSystem;
+    static const UserFiles userFiles(windowSystem);
+    static const Platform x11{windowSystem, userFiles};
     return x11;
 }
+
+} // namespace vz::toolkit

@@ -1,13 +1,17 @@
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <QColor>
 
-// The program's packed colours as Qt paints them, and back.
-inline QColor toQColor(vz::Colour colour) { return QColor(colour.red(), colour.green(), colour.blue()); }
+namespace vz::toolkit {
 
-inline vz::Colour fromQColor(const QColor &colour)
+// The program's packed colours as Qt paints them, and back.
+inline QColor toQColor(Colour colour) { return QColor(colour.red(), colour.green(), colour.blue()); }
+
+inline Colour fromQColor(const QColor &colour)
 {
-    return vz::Colour::fromRgb(std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue()));
+    return Colour::fromRgb(std::uint8_t(colour.red()), std::uint8_t(colour.green()), std::uint8_t(colour.blue()));
 }
+
+} // namespace vz::toolkit

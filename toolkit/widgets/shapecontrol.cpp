@@ -1,12 +1,14 @@
-#include "shapecontrol.h"
+#include "toolkit/widgets/shapecontrol.h"
 
-#include "qtcolour.h"
+#include "toolkit/widgets/qtcolour.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -28,7 +30,7 @@ ShapeControl::ShapeControl(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);  // every pixel is painted
 }
 
-void ShapeControl::setBrushColour(vz::Colour colour)
+void ShapeControl::setBrushColour(Colour colour)
 {
     if (colour == m_brushColour)
         return;
@@ -49,7 +51,7 @@ void ShapeControl::paintEvent(QPaintEvent * /*event*/)
     const QRect box(topLeft, QSize(bottomRight.x() - topLeft.x(), bottomRight.y() - topLeft.y()));
     const int outline = outlineDevicePixels(toDevice.m11());
     painter.setTransform(toDevice.inverted());
-    painter.fillRect(box, toQColor(vz::kBlack));
+    painter.fillRect(box, toQColor(kBlack));
     painter.fillRect(box.adjusted(outline, outline, -outline, -outline), toQColor(m_brushColour));
 }
 
@@ -59,3 +61,5 @@ void ShapeControl::mousePressEvent(QMouseEvent *event)
     event->accept();
     emit pressed();
 }
+
+} // namespace vz::toolkit

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "colour.h"
+#include "toolkit/core/colour.h"
 
 #include <QWidget>
+
+namespace vz::toolkit {
 
 // A shape control: a rectangle with a 1-pixel black outline on its outermost pixels, filled inside in its
 // brush colour; on a scaled desktop its edges and outline fall on whole device pixels. It takes no focus;
@@ -14,8 +16,8 @@ class ShapeControl : public QWidget
 public:
     explicit ShapeControl(QWidget *parent = nullptr);
 
-    vz::Colour brushColour() const { return m_brushColour; }
-    void setBrushColour(vz::Colour colour);
+    Colour brushColour() const { return m_brushColour; }
+    void setBrushColour(Colour colour);
 
 signals:
     // A mouse button was pressed on it: every press, each press of a double click included.
@@ -28,5 +30,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    vz::Colour m_brushColour = vz::kWhite;
+    Colour m_brushColour = kWhite;
 };
+
+} // namespace vz::toolkit

@@ -1,6 +1,6 @@
-#include "startupenvironment.h"
+#include "toolkit/widgets/startupenvironment.h"
 
-#include "platform.h"
+#include "toolkit/widgets/windowsystem.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace vz::toolkit {
 
 namespace {
 
@@ -72,7 +74,7 @@ void startupMessage(QtMsgType type, const QMessageLogContext &context, const QSt
 
 namespace startupenvironment {
 
-void prepare(int &argc, char **argv)
+void prepare(int &argc, char **argv, const WindowSystem &windowSystem)
 {
     argc = withoutPlacement(argc, argv);
     g_commandName = argc > 0 ? QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() : QString();
@@ -85,7 +87,7 @@ void prepare(int &argc, char **argv)
     // as the desktop gives it (Qt 6's default, said here because the layout relies on it): 150 % draws
     // the window at 1.5 times its design, not rounded to 2. QT_SCALE_FACTOR_ROUNDING_POLICY still wins.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
-    Platform::current().prepareEnvironment(argc, argv);
+    windowSystem.prepareEnvironment(argc, argv);
 }
 
 void windowSystemReached()
@@ -101,3 +103,5 @@ void windowSystemReached()
 }
 
 } // namespace startupenvironment
+
+} // namespace vz::toolkit

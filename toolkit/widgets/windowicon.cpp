@@ -1,10 +1,12 @@
-#include "windowicon.h"
+#include "toolkit/widgets/windowicon.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
 #include <QString>
+
+namespace vz::toolkit {
 
 QIcon programWindowIcon()
 {
@@ -22,3 +24,5 @@ QIcon programWindowIcon()
     }
     return icon;
 }
+
+} // namespace vz::toolkit
