@@ -4,12 +4,14 @@
 #include "platform.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -64,6 +66,35 @@ private:
     QPointer<QWidget> m_chosen;
 };
 
+// Qt 6.8's platform plugin for the web turns no key into a context menu, as the desktop's turn the Menu key:
+// in the main window, the keys a browser opens its own menus with (the Menu key, Shift+F10) open the menu of
+// the control that has the keyboard. The window passes a keyboard's menu event on to that control, at its
+// text cursor, as on the desktop; it comes after the key, as there.
+class KeyboardMenus final : public QObject
+{
+public:
+    static void install(QWidget &window) { qApp->installEventFilter(new KeyboardMenus(window)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != m_window->windowHandle())
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        const bool opensMenu = key->key() == Qt::Key_Menu ||
+                               (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        if (opensMenu && !key->isAutoRepeat())
+            QCoreApplication::postEvent(watched, new QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(),
+                                                                       QPoint(), key->modifiers()));
+        return false;
+    }
+
+private:
+    explicit KeyboardMenus(QWidget &window) : QObject(&window), m_window(&window) {}
+
+    QWidget *m_window;
+};
+
 class WasmPlatform final : public Platform
 {
 public:
@@ -80,6 +111,7 @@ public:
         // page tells it that its size changed.
         callPage("vzPrepareScreen", size);
         FocusKeeper::keepThroughShow(window);
+        KeyboardMenus::install(window);
         return false;
     }
 
