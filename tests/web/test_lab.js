@@ -1,8 +1,9 @@
-// The hiding lab on the web page, in headless Chromium with real mouse and key events: a picture opened
-// through the browser's file chooser with Ctrl+O; a page address that holds a picture after its "#" starts the
-// page with it, and one that holds none starts it as designed; "Copy a link to this picture", from a cell's
-// menu or the ground's, puts the cells' picture into the address and the address on the clipboard; "Save the
-// picture…" hands the browser a download in the format its name asks for. Run by test_page.js.
+// The hiding lab on the web page, in a headless browser with real mouse and key events: PGM, GIF and JPEG
+// pictures opened through the browser's file chooser with Ctrl+O; a page address that holds a picture after
+// its "#" starts the page with it, and one that holds none starts it as designed; "Copy a link to this
+// picture", from a cell's menu (a right click, or the keyboard's Menu key) or the ground's, puts the cells'
+// picture into the address and the address on the clipboard; "Save the picture…" hands the browser a download
+// in the format its name asks for, and the JPEG it saves opens again. Run by test_page.js.
 'use strict';
 
 const fs = require('fs');
@@ -10,6 +11,7 @@ const os = require('os');
 const path = require('path');
 const { BLACK, FIRST_PICTURE_MS, LAYOUT, WHITE, cellCentre, cellFillPoint, grey, near, scaled, sleep, squareCentre,
         startupPicture } = require('./browsersession');
+const { JPEG_BLOCK, gifOf, jpegOf, pgmOf } = require('./picturewriters');
 
 const VIEWPORT = [1280, 720];
 // A point of the ground below the grids that the menu of cell 57 covers, as it opens below and right of
@@ -34,14 +36,22 @@ function levelsOf(levelAt) {
 }
 
 // The known picture: every level different, odd and even like a chessboard.
-const PICTURE = levelsOf((row, column) => 23 * row + 5 * column + 3);
-
-function pgmOf(levels) {
-    const pixels = [];
-    for (let row = 0; row < SIDE; row++)
-        for (let column = 0; column < SIDE; column++) pixels.push(levels[cellAt(row, column)]);
-    return Buffer.concat([Buffer.from(`P5\n${SIDE} ${SIDE}\n255\n`), Buffer.from(pixels)]);
-}
+const levelAt = (row, column) => 23 * row + 5 * column + 3;
+const PICTURE = levelsOf(levelAt);
+// Pictures that JPEG and GIF store exactly, each unlike the one opened before it: a level for each 8 × 8
+// block of pixels, odd and even; and the known picture in negative.
+const BLOCK_LEVELS = [[201, 64], [37, 150]];
+const blockLevelAt = (row, column) => BLOCK_LEVELS[Math.floor(row / JPEG_BLOCK)][Math.floor(column / JPEG_BLOCK)];
+const negativeAt = (row, column) => 255 - levelAt(row, column);
+const OPENED_FILES = [
+    ['picture.jpg', jpegOf(SIDE, SIDE, (blockRow, blockColumn) => BLOCK_LEVELS[blockRow][blockColumn]),
+     levelsOf(blockLevelAt)],
+    ['picture.gif', gifOf(SIDE, SIDE, negativeAt), levelsOf(negativeAt)],
+    ['picture.pgm', pgmOf(SIDE, SIDE, levelAt), PICTURE],
+];
+// How far a level may move when the picture is saved as JPEG and opened again: JPEG keeps a smooth picture
+// close, not exact.
+const JPEG_LEVEL_TOLERANCE = 8;
 
 // The levels of a binary PGM of 10 x 10 pixels.
 function levelsOfPgm(bytes) {
@@ -68,12 +78,19 @@ async function waitForCover(page, point, what) {
     await page.waitForScreen((shot) => (near(shot.pixel(...point), LAYOUT.ground) ? `${what} is not open` : ''), what);
 }
 
-// The two menus that hold the lab's actions: a cell's own (with Qt's edit actions above them) and the
-// ground's. Each with where the right click lands and a point of the ground the menu then covers, as it
-// opens below and right of the click.
+// The menus that hold the lab's actions: a cell's own (with Qt's edit actions above them), opened by a right
+// click or, in the cell that has the keyboard, by the keys a browser opens menus with (the Menu key, and
+// Shift+F10); and the ground's, which a right click opens (the ground never has the keyboard). Each with how
+// the user opens it and a point of the ground that the menu then covers, as it opens below and right of the
+// click or the cell's text.
 const MENUS = [
-    ['cell 57\'s menu', cellCentre(57), CELL_MENU_PROBE],
-    ['the ground\'s menu', GROUND_BELOW_CELLS, GROUND_MENU_PROBE],
+    { where: 'cell 57\'s menu, by a right click', open: (page) => page.click(cellCentre(57), 'right'),
+      probe: CELL_MENU_PROBE },
+    { where: 'cell 57\'s menu, by the Menu key', open: (page) => page.key('ContextMenu'), probe: CELL_MENU_PROBE,
+      browsers: ['chromium'], why: 'WebDriver has no code for the Menu key' },
+    { where: 'cell 57\'s menu, by Shift+F10', open: (page) => page.key('F10', ['Shift']), probe: CELL_MENU_PROBE },
+    { where: 'the ground\'s menu, by a right click', open: (page) => page.click(GROUND_BELOW_CELLS, 'right'),
+      probe: GROUND_MENU_PROBE },
 ];
 
 // Each download's name and what its bytes must be: the levels of the picture, or the format's signature.
@@ -93,20 +110,31 @@ const SAVED_FORMATS = [
 function scratchFolder() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vz-lab-')); }
 
 // Opens the page, with `picture` in its address when one is given, and waits for its first picture: that
-// picture, or the start-up picture.
-async function openProgram(session, picture = null) {
-    const page = await session.openPage(...VIEWPORT, picture ? `#${fragmentOf(picture)}` : '');
+// picture, or the start-up picture. Its downloads go into the folder `downloads`, when one is given.
+async function openProgram(session, picture = null, downloads = null) {
+    const page = await session.openPage(...VIEWPORT, picture ? `#${fragmentOf(picture)}` : '', undefined, 1,
+                                        { downloads });
     await page.waitForPixels(picture ? shownPicture(picture) : startupPicture(),
                              picture ? 'the picture of the address' : 'the start-up picture', FIRST_PICTURE_MS);
     return page;
 }
 
-// Saves the cells through Ctrl+S as the download `name`, typed into the box that asks for it once
-// `whileAsked` has acted; returns the downloaded file's bytes.
-async function saveThroughBox(page, name, whileAsked = async () => {}) {
-    const folder = scratchFolder();
-    const cdp = await page.page.target().createCDPSession();
-    await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+// Opens the file `file` through Ctrl+O and the browser's file chooser.
+async function openThroughChooser(page, file) {
+    const [chooser] = await Promise.all([page.page.waitForFileChooser({ timeout: scaled(CHOOSER_MS) }),
+                                         page.key('o', ['Control'])]);
+    await chooser.accept([file]);
+}
+
+// Whether the download `file` is complete: a browser may write it under another name first (Firefox: a
+// ".part" file beside an empty one of the final name).
+function downloaded(file) {
+    return fs.existsSync(file) && fs.statSync(file).size > 0 && !fs.existsSync(`${file}.part`);
+}
+
+// Saves the cells through Ctrl+S as the download `name` into `folder` (the page's download folder), typed
+// into the box that asks for it once `whileAsked` has acted; returns the downloaded file's bytes.
+async function saveThroughBox(page, folder, name, whileAsked = async () => {}) {
     await page.key('s', ['Control']);
     await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
     await whileAsked();
@@ -115,23 +143,24 @@ async function saveThroughBox(page, name, whileAsked = async () => {}) {
     await page.key('Enter');
     const file = path.join(folder, name);
     const deadline = Date.now() + scaled(DOWNLOAD_MS);
-    while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
-    if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
+    while (!downloaded(file) && Date.now() < deadline) await sleep(100);
+    if (!downloaded(file)) throw new Error(`no download ${name}: ${folder} holds ${fs.readdirSync(folder)}`);
     return fs.readFileSync(file);
 }
 
 const tests = [
     {
-        name: 'the hiding lab: Ctrl+O opens a picture through the browser\'s file chooser, shown in all 100 cells ' +
-              'and squares',
+        name: 'the hiding lab: Ctrl+O opens a JPEG, a GIF and a PGM picture through the browser\'s file chooser, ' +
+              'each shown in all 100 cells and squares',
         async run(session) {
             const page = await openProgram(session);
-            const file = path.join(scratchFolder(), 'picture.pgm');
-            fs.writeFileSync(file, pgmOf(PICTURE));
-            const [chooser] = await Promise.all([page.page.waitForFileChooser({ timeout: scaled(CHOOSER_MS) }),
-                                                 page.key('o', ['Control'])]);
-            await chooser.accept([file]);
-            await page.waitForPixels(shownPicture(PICTURE), 'the 100 cells and squares of picture.pgm');
+            const folder = scratchFolder();
+            for (const [name, bytes, levels] of OPENED_FILES) {
+                const file = path.join(folder, name);
+                fs.writeFileSync(file, bytes);
+                await openThroughChooser(page, file);
+                await page.waitForPixels(shownPicture(levels), `the 100 cells and squares of ${name}`);
+            }
         },
     },
     {
@@ -150,9 +179,11 @@ const tests = [
             await plain.waitForConsole(/holds no picture/, 'the console line about the fragment');
         },
     },
-    ...MENUS.map(([where, menuAt, probe]) => ({
+    ...MENUS.map(({ where, open: openMenu, probe, browsers, why }) => ({
         name: `the hiding lab: "Copy a link to this picture" from ${where} puts the picture into the page ` +
               'address and the address on the clipboard; the address opens it again',
+        browsers,
+        why,
         async run(session) {
             const page = await openProgram(session, PICTURE);
             await page.click(cellCentre(57));
@@ -161,8 +192,8 @@ const tests = [
             const changed = { ...PICTURE, 57: 200 };
             await page.waitForPixels(shownPicture(changed), 'Edit57 after 200 and Enter');
             // The menu's last item is the lab's last action, reached from below as the keyboard reaches it.
-            await page.click(menuAt, 'right');
-            await waitForCover(page, probe, `the menu of ${where}`);
+            await openMenu(page);
+            await waitForCover(page, probe, where);
             await page.key('ArrowUp');
             await page.key('Enter');
             const expected = `#${fragmentOf(changed)}`;
@@ -178,21 +209,44 @@ const tests = [
     })),
     {
         name: 'the hiding lab: "Save the picture…" (Ctrl+S) hands the browser a download in the format its name ' +
-              'asks for: PGM with every level, PNG, BMP and JPEG',
+              'asks for: PGM with every level, PNG, BMP and JPEG; the JPEG opens again close to the picture, ' +
+              'each square showing its cell\'s lowest bit',
         async run(session) {
-            const page = await openProgram(session, PICTURE);
+            const folder = scratchFolder();
+            const page = await openProgram(session, PICTURE, folder);
             for (const [name, check] of SAVED_FORMATS) {
-                const seen = check(await saveThroughBox(page, name));
+                const seen = check(await saveThroughBox(page, folder, name));
                 if (seen) throw new Error(`${name}: ${seen}`);
             }
+            // A level far from the picture's in Edit1 first, so that the picture shows only once the JPEG is
+            // open.
+            const [far] = [255, 0].filter((level) => Math.abs(level - PICTURE[1]) > JPEG_LEVEL_TOLERANCE);
+            await page.key('a', ['Control']);
+            await page.typeText(String(far));
+            await page.key('Enter');
+            await page.waitForPixels([[cellFillPoint(1), grey(far)]], `Edit1 after ${far} and Enter`);
+            await openThroughChooser(page, path.join(folder, 'lesson.jpg'));
+            await page.waitForScreen((shot) => {
+                for (let n = 1; n <= SIDE * SIDE; n++) {
+                    const [level, ...others] = shot.pixel(...cellFillPoint(n));
+                    if (!others.every((value) => value === level) || Math.abs(level - PICTURE[n]) > JPEG_LEVEL_TOLERANCE)
+                        return `Edit${n} shows rgb(${[level, ...others].join(', ')}), not a grey within ` +
+                               `${JPEG_LEVEL_TOLERANCE} of ${PICTURE[n]}`;
+                    const square = shot.pixel(...squareCentre(n));
+                    if (!near(square, level % 2 ? BLACK : WHITE))
+                        return `Shape${n} shows rgb(${square.join(', ')}) beside level ${level}`;
+                }
+                return '';
+            }, 'the 100 cells and squares of lesson.jpg opened again');
         },
     },
     {
         name: 'the hiding lab: while its box is open a click into the window under it reaches nothing, and the box ' +
               'still takes its answer',
         async run(session) {
-            const page = await openProgram(session);
-            await saveThroughBox(page, 'after.pgm', async () => {
+            const folder = scratchFolder();
+            const page = await openProgram(session, null, folder);
+            await saveThroughBox(page, folder, 'after.pgm', async () => {
                 // A click into another cell and a press on a square: either would commit if it reached the
                 // window.
                 await page.click(cellCentre(23));
