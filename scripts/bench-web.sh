@@ -21,15 +21,21 @@ export VZ_WASM_QT_ARCHIVE=${VZ_WASM_QT_ARCHIVE:-$top/../shared/wasm-qt-6.8/qt6-w
 
 # How a web build folder is linked, from its CMake cache: the name of its variant.
 link_of() {
-    local cache=$1/CMakeCache.txt nested level extra
+    local cache=$1/CMakeCache.txt nested level extra resources
     nested=$(sed -n 's/^VZ_WASM_NESTED_EVENT_LOOPS:BOOL=//p' "$cache")
     level=$(sed -n 's/^VZ_WASM_OPTIMIZATION:STRING=//p' "$cache")
     extra=$(sed -n 's/^VZ_WASM_LINK_OPTIONS:STRING=//p' "$cache")
+    # A tree from before VZ_WASM_ALL_QT_RESOURCES linked them all.
+    resources=$(sed -n 's/^VZ_WASM_ALL_QT_RESOURCES:BOOL=//p' "$cache")
     case ${nested^^} in
         ON | 1 | TRUE | YES | Y) nested="ASYNCIFY" ;;
         *) nested="no ASYNCIFY" ;;
     esac
-    echo "$nested $level${extra:+ $extra}"
+    case ${resources^^} in
+        OFF | 0 | FALSE | NO | N) resources=", Qt's resource files it shows" ;;
+        *) resources=", all of Qt's resource files" ;;
+    esac
+    echo "$nested $level${extra:+ $extra}$resources"
 }
 
 # build_variant <label> <source tree> <build folder>: builds the program's and the bare window's pages with
