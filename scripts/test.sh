@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program with its tests and runs every test, in five passes: as built
 # for use (scripts/test-normal.sh), under the sanitizers (scripts/sanitize.sh), the Windows build under Wine
-# (scripts/test-windows.sh), the web page in headless Chromium (scripts/test-web.sh), and once more as built
+# (scripts/test-windows.sh), the web page in headless Chromium and Firefox (scripts/test-web.sh), and once more as built
 # for use with the other Debian release's Qt. Debian 12 has Qt 6.4, Debian 13 Qt 6.8: the host's passes run
 # on the host, and the rest in a root of the other release (scripts/in-root.sh, made once and kept outside
 # the tree): the Windows pass needs Debian 12's MinGW and host Qt tools, the web pass Debian 13's

@@ -45,8 +45,8 @@ TARGET_PARSE_NS = 100.0
 TARGET_HUGE_BOX_MS = 500.0
 TARGET_IDLE_WAKEUPS = 0
 # The web build beside a bare Qt-for-WebAssembly window: load time and the bytes sent (brotli).
-TARGET_WEB_LOAD_RATIO = 1.25
-TARGET_WEB_EXTRA_BYTES = 1_000_000
+TARGET_WEB_LOAD_RATIO = 1.10
+TARGET_WEB_BYTES = 3_000_000
 # The scaled desktop the start-up is measured on as well: 200 %, as GNOME, KDE and Xfce announce it.
 SCALED_DESKTOP = "Xft.dpi:192"
 
@@ -201,6 +201,8 @@ def web_rows(web, columns, compared_columns):
         sent = {name: statistics.median(figures[name]["bytes"]) for name in ("program", "bare")}
         load_ratio = paired_ratio(load["program"], load["bare"])
         extra_bytes = sent["program"] - sent["bare"]
+        idle = {name: [value for value in figures[name].get("idle", []) if value is not None]
+                for name in ("program", "bare")}
         rows += [
             [f"{label}: navigation to first picture"]
             + [f"{statistics.median(load[name]):.0f} ms ({min(load[name])} - {max(load[name])})"
@@ -209,8 +211,13 @@ def web_rows(web, columns, compared_columns):
             + [f"ratio <= {TARGET_WEB_LOAD_RATIO}", verdict(load_ratio[0] <= TARGET_WEB_LOAD_RATIO)],
             [f"{label}: bytes sent with brotli"] + [f"{sent[name] / 1e6:.2f} MB" for name in ("program", "bare")]
             + others + [f"{extra_bytes / 1e6:+.2f} MB"] + rest
-            + [f"<= bare + {TARGET_WEB_EXTRA_BYTES / 1e6:g} MB", verdict(extra_bytes <= TARGET_WEB_EXTRA_BYTES)],
+            + [f"<= {TARGET_WEB_BYTES / 1e6:g} MB", verdict(sent["program"] <= TARGET_WEB_BYTES)],
         ]
+        if all(idle.values()):
+            # The browser's task time while the page idles after its first picture: the text cursor's blink.
+            rows.append([f"{label}: idle after first picture, browser's tasks"]
+                        + [f"{statistics.median(idle[name]):.1f} ms/s" for name in ("program", "bare")]
+                        + others + [""] + rest + ["(no target)", ""])
         ready = {name: figures[name].get("instantiated") or [] for name in ("program", "bare")}
         if all(ready[name] and None not in ready[name] for name in ready):
             # Where each load splits: the .wasm downloaded, compiled and instantiated; then the program's run.

@@ -4,7 +4,8 @@
 // build linked its own way) is paired with the bare window built alike. Rounds go through every page of
 // every variant, each round in another order, each page in a fresh tab that loads everything from the
 // server: past the browser's cache and the page's service worker. Each load is also split where the .wasm
-// is compiled and instantiated. Prints JSON; figures only.
+// is compiled and instantiated, and after the first picture the page is left alone for a while: how busy it
+// keeps the browser then (its tasks' time per second, as Chromium counts it). Prints JSON; figures only.
 //   node bench_load.js <rounds> <variant> <program's folder> <bare window's folder> [<variant> ...]
 'use strict';
 
@@ -18,6 +19,9 @@ const BARE_EDIT = [41, 64];
 const GROUND = [1150, 300];
 // How long a load may take before the run gives up.
 const LOAD_LIMIT_MS = 120000;
+// After the first picture: a pause for what start-up left queued, then the time the page is watched idling.
+const IDLE_SETTLE_MS = 1000;
+const IDLE_WATCH_MS = 3000;
 
 // Runs in the page before its own scripts: notes when its .wasm has been compiled and instantiated, in ms
 // from navigation, which splits a load into the download and compile of the .wasm and the run of the
@@ -81,6 +85,12 @@ async function measure(session, isPainted) {
     await network.send('Network.enable');
     await network.send('Network.setCacheDisabled', { cacheDisabled: true });
     await network.send('Network.setBypassServiceWorker', { bypass: true });
+    await network.send('Performance.enable');
+    const busy = async () => {
+        const { metrics } = await network.send('Performance.getMetrics');
+        const value = (name) => metrics.find((metric) => metric.name === name).value;
+        return { tasks: value('TaskDuration'), at: value('Timestamp') };
+    };
     let bytes = 0;
     network.on('Network.loadingFinished', (event) => { bytes += event.encodedDataLength; });
     await tab.evaluateOnNewDocument(noteInstantiation);
@@ -93,9 +103,17 @@ async function measure(session, isPainted) {
         if (isPainted(shot)) { firstPicture = Date.now() - started; break; }
     }
     const instantiated = Math.round(await tab.evaluate(() => window.vzInstantiated ?? NaN));
-    await sleep(500);  // the last responses are counted
+    let idle = null;
+    if (firstPicture !== null) {
+        await sleep(IDLE_SETTLE_MS);
+        const before = await busy();
+        await sleep(IDLE_WATCH_MS);
+        const after = await busy();
+        // Milliseconds of the browser's tasks per second of idling.
+        idle = Math.round(1000 * (after.tasks - before.tasks) / (after.at - before.at) * 10) / 10;
+    }
     await tab.close();
-    return { firstPicture, bytes, instantiated };
+    return { firstPicture, bytes, instantiated, idle };
 }
 
 (async () => {
@@ -109,20 +127,21 @@ async function measure(session, isPainted) {
             for (const kind of ['program', 'bare']) {
                 const session = await BrowserSession.start(variant.folders[kind]);
                 sessions.push(session);
-                figures[variant.name][kind] = { firstPicture: [], instantiated: [], bytes: [],
+                figures[variant.name][kind] = { firstPicture: [], instantiated: [], bytes: [], idle: [],
                                                 wasm: wasmSizes(variant.folders[kind]) };
                 pages.push({ variant: variant.name, kind, session });
             }
         }
         for (let round = 0; round < rounds; round++) {
             for (const page of orderOf(pages, round)) {
-                const { firstPicture, bytes, instantiated } = await measure(page.session, painted[page.kind]);
+                const { firstPicture, bytes, instantiated, idle } = await measure(page.session, painted[page.kind]);
                 if (firstPicture === null)
                     throw new Error(`${page.variant}, ${page.kind}: no first picture within two minutes`);
                 const figure = figures[page.variant][page.kind];
                 figure.firstPicture.push(firstPicture);
                 figure.instantiated.push(instantiated);
                 figure.bytes.push(bytes);
+                figure.idle.push(idle);
             }
         }
     } finally {

@@ -1,8 +1,8 @@
-// The browser's test session: serves the web build on 127.0.0.1, connects to the headless Chromium that the
-// session helper started (tests/support/xsession/browser.py hands its DevTools endpoint over in
-// VZ_BROWSER_ENDPOINT) and drives the page with real mouse and key events through the DevTools protocol.
-// What the page shows, read from its screenshots, is the evidence. Deadlines follow VZ_TEST_TIME_SCALE, as
-// in the X sessions of tests/support/xsession.
+// The browser's test session: serves the web build on 127.0.0.1, connects to the headless browser that the
+// session helper started (tests/support/xsession/browser.py hands its endpoint over in VZ_BROWSER_ENDPOINT
+// and names the browser in VZ_BROWSER: Chromium through the DevTools protocol, Firefox through WebDriver
+// BiDi) and drives the page with real mouse and key events. What the page shows, read from its screenshots,
+// is the evidence. Deadlines follow VZ_TEST_TIME_SCALE, as in the X sessions of tests/support/xsession.
 'use strict';
 
 const { spawn } = require('child_process');
@@ -31,8 +31,11 @@ const TOLERANCE = 3;
 const DEFAULT_WAIT_MS = 10000;
 const FIRST_PICTURE_MS = 60000;
 
-// Where the session helper's browser listens.
+// Where the session helper's browser listens, and which browser it is.
 const ENDPOINT_VARIABLE = 'VZ_BROWSER_ENDPOINT';
+const BROWSER = process.env.VZ_BROWSER || 'chromium';
+// How puppeteer speaks to each browser.
+const PROTOCOLS = { chromium: 'cdp', firefox: 'webDriverBiDi' };
 
 // The project's own server for the site (scripts/serve-web.py).
 const SERVER = path.join(__dirname, '..', '..', 'scripts', 'serve-web.py');
@@ -289,30 +292,53 @@ class BrowserSession {
     static async start(folder) {
         const session = new BrowserSession();
         session.folder = folder;
+        session.name = BROWSER;
+        // The browser contexts the tests opened, closed after each test.
+        session.contexts = [];
         session.server = new PageServer(folder);
         session.url = await session.server.start();
         const endpoint = process.env[ENDPOINT_VARIABLE];
         if (!endpoint)
             throw new Error(`no browser: run this through the session helper, which sets ${ENDPOINT_VARIABLE} ` +
                             '(python3 -m xsession.browser node ...)');
+        if (!PROTOCOLS[BROWSER]) throw new Error(`no browser ${BROWSER}: one of ${Object.keys(PROTOCOLS)}`);
         session.browser = await puppeteer.connect({ browserWSEndpoint: endpoint, defaultViewport: null,
-                                                    protocolTimeout: scaled(120000) });
+                                                    protocol: PROTOCOLS[BROWSER], protocolTimeout: scaled(120000) });
+        // The browser's own first tab stays open: Firefox closes its window with its last tab, and then opens
+        // none for a browser context of the tests' own.
+        session.ownTabs = new Set(await session.browser.pages());
         return session;
     }
 
     // A fresh tab of `width` × `height` CSS pixels on `page` of the site (or of the site at `site`), with
-    // `scale` device pixels to a CSS pixel (the screen's device pixel ratio; one to one by default).
-    async openPage(width, height, page = '', site = this.url, scale = 1) {
-        const tab = await this.browser.newPage();
+    // `scale` device pixels to a CSS pixel (the screen's device pixel ratio; one to one by default). With
+    // `downloads`, the tab is in a browser context of its own that saves downloads into that folder unasked,
+    // as a browser set to do so puts them into its downloads folder.
+    async openPage(width, height, page = '', site = this.url, scale = 1, { downloads = null } = {}) {
+        let context = this.browser.defaultBrowserContext();
+        if (downloads) {
+            context = await this.browser.createBrowserContext({ downloadBehavior: { policy: 'allow',
+                                                                                    downloadPath: downloads } });
+            this.contexts.push(context);
+        }
+        const tab = await context.newPage();
         await tab.setViewport({ width, height, deviceScaleFactor: scale });
         const origin = new URL(site).origin;
-        // The clipboard as a browser lets a page the user acts in use it (Qt writes it through
-        // navigator.clipboard.write, which asks for the sanitized write); headless, no prompt can grant it.
-        await this.browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
-                                                                             'clipboard-sanitized-write']);
+        // The clipboard as a browser lets a page the user acts in use it. Chromium asks for permissions (Qt
+        // writes through navigator.clipboard.write, which asks for the sanitized write), which headless no
+        // prompt can grant; Firefox lets a page write while the user acts in it, and has no such permissions.
+        if (BROWSER === 'chromium')
+            await context.overridePermissions(origin, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
         const session = new PageSession(tab, scale);
         await session.open(site + page);
         return session;
+    }
+
+    // Closes every tab and every browser context the last test opened.
+    async closeTabs() {
+        for (const tab of await this.browser.pages())
+            if (!this.ownTabs.has(tab)) await tab.close().catch(() => {});
+        for (const context of this.contexts.splice(0)) await context.close().catch(() => {});
     }
 
     async stop() {
@@ -322,35 +348,42 @@ class BrowserSession {
     }
 }
 
-// Runs `tests` ({ name, run(session) }) one after another and prints one PASS or FAIL line each, the
-// reason of a failure on the FAIL line, then "N passed, N failed"; exits 1 if any failed.
+// Runs `tests` ({ name, run(session) }, and `browsers` with `why` for a test that only some browsers can run)
+// one after another and prints one PASS, FAIL or SKIP line each, with the browser's name and the reason of a
+// failure or a skip, then "<browser>: N passed, N failed, N skipped"; exits 1 if any failed.
 async function runTests(folder, tests) {
     const only = process.env.VZ_WEB_TEST ? new RegExp(process.env.VZ_WEB_TEST) : null;
     const session = await BrowserSession.start(folder);
     let passed = 0;
     let failed = 0;
+    let skipped = 0;
     try {
         for (const test of tests) {
             if (only && !only.test(test.name)) continue;
+            if (test.browsers && !test.browsers.includes(BROWSER)) {
+                skipped++;
+                console.log(`SKIP [${BROWSER}] ${test.name}: ${test.why}`);
+                continue;
+            }
             const started = Date.now();
             try {
                 await test.run(session);
                 passed++;
-                console.log(`PASS ${test.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+                console.log(`PASS [${BROWSER}] ${test.name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
             } catch (error) {
                 failed++;
-                console.log(`FAIL ${test.name}: ${error.message}`);
+                console.log(`FAIL [${BROWSER}] ${test.name}: ${error.message}`);
             } finally {
-                for (const tab of await session.browser.pages()) await tab.close().catch(() => {});
+                await session.closeTabs();
             }
         }
     } finally {
         await session.stop();
     }
-    console.log(`${passed} passed, ${failed} failed`);
+    console.log(`${BROWSER}: ${passed} passed, ${failed} failed, ${skipped} skipped`);
     process.exitCode = failed ? 1 : 0;
 }
 
-module.exports = { BLACK, ERROR_BOX_ENDING, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot,
+module.exports = { BROWSER, BLACK, ERROR_BOX_ENDING, FIRST_PICTURE_MS, LAYOUT, RED, WHITE, BrowserSession, PageServer, Screenshot,
                    cellCentre, cellFillPoint, errorBoxText, grey, near, rgb, runTests, scaled, sleep, squareCentre,
                    startupPicture };

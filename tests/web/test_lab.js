@@ -1,8 +1,9 @@
-// The hiding lab on the web page, in headless Chromium with real mouse and key events: a picture opened
-// through the browser's file chooser with Ctrl+O; a page address that holds a picture after its "#" starts the
-// page with it, and one that holds none starts it as designed; "Copy a link to this picture", from a cell's
-// menu or the ground's, puts the cells' picture into the address and the address on the clipboard; "Save the
-// picture…" hands the browser a download in the format its name asks for, and a JPEG is told of in a box;
+// The hiding lab on the web page, in a headless browser with real mouse and key events: PGM, GIF and JPEG
+// pictures opened through the browser's file chooser with Ctrl+O; a page address that holds a picture after
+// its "#" starts the page with it, and one that holds none starts it as designed; "Copy a link to this
+// picture", from a cell's menu (a right click, the keyboard's Menu key or Shift+F10) or the ground's, puts the
+// cells' picture into the address and the address on the clipboard; "Save the picture…" hands the browser a
+// download in the format its name asks for, a JPEG is told of in a box and opens again close to the picture;
 // Shift+F10, a mnemonic and the shortcuts reach the message dialog, reading, undo and redo, and the ground's
 // menu undoes what opening a picture overwrote, each cell's text as it was. Run by test_page.js.
 'use strict';
@@ -12,6 +13,7 @@ const os = require('os');
 const path = require('path');
 const { BLACK, FIRST_PICTURE_MS, LAYOUT, WHITE, cellCentre, cellFillPoint, grey, near, scaled, sleep, squareCentre,
         startupPicture } = require('./browsersession');
+const { JPEG_BLOCK, gifOf, jpegOf, pgmOf } = require('./picturewriters');
 
 const VIEWPORT = [1280, 720];
 // A point of the ground below the cells; and the middle of the page, which a box centred on it covers.
@@ -35,14 +37,22 @@ function levelsOf(levelAt) {
 }
 
 // The known picture: every level different, odd and even like a chessboard.
-const PICTURE = levelsOf((row, column) => 23 * row + 5 * column + 3);
-
-function pgmOf(levels) {
-    const pixels = [];
-    for (let row = 0; row < SIDE; row++)
-        for (let column = 0; column < SIDE; column++) pixels.push(levels[cellAt(row, column)]);
-    return Buffer.concat([Buffer.from(`P5\n${SIDE} ${SIDE}\n255\n`), Buffer.from(pixels)]);
-}
+const levelAt = (row, column) => 23 * row + 5 * column + 3;
+const PICTURE = levelsOf(levelAt);
+// Pictures that JPEG and GIF store exactly, each unlike the one opened before it: a level for each 8 × 8
+// block of pixels, odd and even; and the known picture in negative.
+const BLOCK_LEVELS = [[201, 64], [37, 150]];
+const blockLevelAt = (row, column) => BLOCK_LEVELS[Math.floor(row / JPEG_BLOCK)][Math.floor(column / JPEG_BLOCK)];
+const negativeAt = (row, column) => 255 - levelAt(row, column);
+const OPENED_FILES = [
+    ['picture.jpg', jpegOf(SIDE, SIDE, (blockRow, blockColumn) => BLOCK_LEVELS[blockRow][blockColumn]),
+     levelsOf(blockLevelAt)],
+    ['picture.gif', gifOf(SIDE, SIDE, negativeAt), levelsOf(negativeAt)],
+    ['picture.pgm', pgmOf(SIDE, SIDE, levelAt), PICTURE],
+];
+// How far a level may move when the picture is saved as JPEG and opened again: JPEG keeps a smooth picture
+// close, not exact.
+const JPEG_LEVEL_TOLERANCE = 8;
 
 // The levels of a binary PGM of 10 x 10 pixels.
 function levelsOfPgm(bytes) {
@@ -69,11 +79,12 @@ async function waitForCover(page, point, what) {
     await page.waitForScreen((shot) => (near(shot.pixel(...point), LAYOUT.ground) ? `${what} is not open` : ''), what);
 }
 
-// A right click at `at`, and a wait until the menu it opens shows around it.
-async function openMenuAt(page, at, what) {
+// Opens a menu as `open` does (a right click at `at` when none is given), and waits until it shows around
+// `at`.
+async function openMenuAt(page, at, what, open = () => page.click(at, 'right')) {
     const before = await page.screenshot();
     const probes = MENU_PROBES.map(([dx, dy]) => [at[0] + dx, at[1] + dy]);
-    await page.click(at, 'right');
+    await open(page);
     await page.waitForScreen((shot) => (probes.some((point) => !near(shot.pixel(...point), before.pixel(...point)))
         ? '' : `${what} is not open`), what);
 }
@@ -108,11 +119,18 @@ function cellPixels(shot, n) {
     return pixels;
 }
 
-// The two menus that hold the lab's actions: a cell's own (with Qt's edit actions above them) and the
-// ground's. Each with where the right click lands.
+// The menus that hold the lab's actions: a cell's own (with Qt's edit actions above them), opened by a right
+// click or, in the cell that has the keyboard, by the keys a browser opens menus with (the Menu key, and
+// Shift+F10); and the ground's, which a right click opens (the ground never has the keyboard). Each with how
+// the user opens it and the point it opens at: the click, or about the cell's text.
 const MENUS = [
-    ['cell 57\'s menu', cellCentre(57)],
-    ['the ground\'s menu', GROUND_BELOW_CELLS],
+    { where: 'cell 57\'s menu, by a right click', open: (page) => page.click(cellCentre(57), 'right'),
+      at: cellCentre(57) },
+    { where: 'cell 57\'s menu, by the Menu key', open: (page) => page.key('ContextMenu'), at: cellCentre(57),
+      browsers: ['chromium'], why: 'WebDriver has no code for the Menu key' },
+    { where: 'cell 57\'s menu, by Shift+F10', open: (page) => page.key('F10', ['Shift']), at: cellCentre(57) },
+    { where: 'the ground\'s menu, by a right click', open: (page) => page.click(GROUND_BELOW_CELLS, 'right'),
+      at: GROUND_BELOW_CELLS },
 ];
 
 // Each download's name and what its bytes must be: the levels of the picture, or the format's signature.
@@ -132,20 +150,31 @@ const SAVED_FORMATS = [
 function scratchFolder() { return fs.mkdtempSync(path.join(os.tmpdir(), 'vz-lab-')); }
 
 // Opens the page, with `picture` in its address when one is given, and waits for its first picture: that
-// picture, or the start-up picture.
-async function openProgram(session, picture = null) {
-    const page = await session.openPage(...VIEWPORT, picture ? `#${fragmentOf(picture)}` : '');
+// picture, or the start-up picture. Its downloads go into the folder `downloads`, when one is given.
+async function openProgram(session, picture = null, downloads = null) {
+    const page = await session.openPage(...VIEWPORT, picture ? `#${fragmentOf(picture)}` : '', undefined, 1,
+                                        { downloads });
     await page.waitForPixels(picture ? shownPicture(picture) : startupPicture(),
                              picture ? 'the picture of the address' : 'the start-up picture', FIRST_PICTURE_MS);
     return page;
 }
 
-// Saves the cells through Ctrl+S as the download `name`, typed into the box that asks for it once
-// `whileAsked` has acted; returns the downloaded file's bytes.
-async function saveThroughBox(page, name, whileAsked = async () => {}) {
-    const folder = scratchFolder();
-    const cdp = await page.page.target().createCDPSession();
-    await cdp.send('Page.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+// Opens the file `file` through Ctrl+O and the browser's file chooser.
+async function openThroughChooser(page, file) {
+    const [chooser] = await Promise.all([page.page.waitForFileChooser({ timeout: scaled(CHOOSER_MS) }),
+                                         page.key('o', ['Control'])]);
+    await chooser.accept([file]);
+}
+
+// Whether the download `file` is complete: a browser may write it under another name first (Firefox: a
+// ".part" file beside an empty one of the final name).
+function downloaded(file) {
+    return fs.existsSync(file) && fs.statSync(file).size > 0 && !fs.existsSync(`${file}.part`);
+}
+
+// Saves the cells through Ctrl+S as the download `name` into `folder` (the page's download folder), typed
+// into the box that asks for it once `whileAsked` has acted; returns the downloaded file's bytes.
+async function saveThroughBox(page, folder, name, whileAsked = async () => {}) {
     await page.key('s', ['Control']);
     await waitForCover(page, BOX_PROBE, 'the box asking for the download\'s name');
     await whileAsked();
@@ -154,28 +183,32 @@ async function saveThroughBox(page, name, whileAsked = async () => {}) {
     await page.key('Enter');
     const file = path.join(folder, name);
     const deadline = Date.now() + scaled(DOWNLOAD_MS);
-    while (!fs.existsSync(file) && Date.now() < deadline) await sleep(100);
-    if (!fs.existsSync(file)) throw new Error(`no download: ${folder} holds ${fs.readdirSync(folder)}`);
+    while (!downloaded(file) && Date.now() < deadline) await sleep(100);
+    if (!downloaded(file)) throw new Error(`no download ${name}: ${folder} holds ${fs.readdirSync(folder)}`);
     return fs.readFileSync(file);
 }
 
 // Opens `levels` as a PGM with Ctrl+O through the browser's file chooser; returns once the page shows it.
-async function openThroughChooser(page, levels) {
+async function openPictureThroughChooser(page, levels) {
     const file = path.join(scratchFolder(), 'picture.pgm');
-    fs.writeFileSync(file, pgmOf(levels));
-    const [chooser] = await Promise.all([page.page.waitForFileChooser({ timeout: scaled(CHOOSER_MS) }),
-                                         page.key('o', ['Control'])]);
-    await chooser.accept([file]);
+    fs.writeFileSync(file, pgmOf(SIDE, SIDE, (row, column) => levels[cellAt(row, column)]));
+    await openThroughChooser(page, file);
     await page.waitForPixels(shownPicture(levels), 'the 100 cells and squares of picture.pgm');
 }
 
 const tests = [
     {
-        name: 'the hiding lab: Ctrl+O opens a picture through the browser\'s file chooser, shown in all 100 cells ' +
-              'and squares',
+        name: 'the hiding lab: Ctrl+O opens a JPEG, a GIF and a PGM picture through the browser\'s file chooser, ' +
+              'each shown in all 100 cells and squares',
         async run(session) {
             const page = await openProgram(session);
-            await openThroughChooser(page, PICTURE);
+            const folder = scratchFolder();
+            for (const [name, bytes, levels] of OPENED_FILES) {
+                const file = path.join(folder, name);
+                fs.writeFileSync(file, bytes);
+                await openThroughChooser(page, file);
+                await page.waitForPixels(shownPicture(levels), `the 100 cells and squares of ${name}`);
+            }
         },
     },
     {
@@ -194,9 +227,11 @@ const tests = [
             await plain.waitForConsole(/holds no picture/, 'the console line about the fragment');
         },
     },
-    ...MENUS.map(([where, menuAt]) => ({
+    ...MENUS.map(({ where, open: openMenu, at, browsers, why }) => ({
         name: `the hiding lab: "Copy a link to this picture" from ${where} puts the picture into the page ` +
               'address and the address on the clipboard; the address opens it again',
+        browsers,
+        why,
         async run(session) {
             const page = await openProgram(session, PICTURE);
             await page.click(cellCentre(57));
@@ -205,7 +240,7 @@ const tests = [
             const changed = { ...PICTURE, 57: 200 };
             await page.waitForPixels(shownPicture(changed), 'Edit57 after 200 and Enter');
             // Its mnemonic, L, chooses it.
-            await openMenuAt(page, menuAt, where);
+            await openMenuAt(page, at, where, openMenu);
             await page.key('l');
             const expected = `#${fragmentOf(changed)}`;
             await page.waitForPage((hash) => location.hash === hash, expected, 'the picture in the page address');
@@ -220,15 +255,37 @@ const tests = [
     })),
     {
         name: 'the hiding lab: "Save the picture…" (Ctrl+S) hands the browser a download in the format its name ' +
-              'asks for: PGM with every level, PNG, BMP and JPEG',
+              'asks for: PGM with every level, PNG, BMP and JPEG; the JPEG opens again close to the picture, ' +
+              'each square showing its cell\'s lowest bit',
         async run(session) {
-            const page = await openProgram(session, PICTURE);
+            const folder = scratchFolder();
+            const page = await openProgram(session, PICTURE, folder);
             for (const [name, check] of SAVED_FORMATS) {
-                const seen = check(await saveThroughBox(page, name));
+                const seen = check(await saveThroughBox(page, folder, name));
                 if (seen) throw new Error(`${name}: ${seen}`);
             }
             // The JPEG, read back, is told of in a box.
             await answerBox(page, 'the box that tells what the JPEG kept');
+            // A level far from the picture's in Edit1 first, so that the picture shows only once the JPEG is
+            // open.
+            const [far] = [255, 0].filter((level) => Math.abs(level - PICTURE[1]) > JPEG_LEVEL_TOLERANCE);
+            await page.key('a', ['Control']);
+            await page.typeText(String(far));
+            await page.key('Enter');
+            await page.waitForPixels([[cellFillPoint(1), grey(far)]], `Edit1 after ${far} and Enter`);
+            await openThroughChooser(page, path.join(folder, 'lesson.jpg'));
+            await page.waitForScreen((shot) => {
+                for (let n = 1; n <= SIDE * SIDE; n++) {
+                    const [level, ...others] = shot.pixel(...cellFillPoint(n));
+                    if (!others.every((value) => value === level) || Math.abs(level - PICTURE[n]) > JPEG_LEVEL_TOLERANCE)
+                        return `Edit${n} shows rgb(${[level, ...others].join(', ')}), not a grey within ` +
+                               `${JPEG_LEVEL_TOLERANCE} of ${PICTURE[n]}`;
+                    const square = shot.pixel(...squareCentre(n));
+                    if (!near(square, level % 2 ? BLACK : WHITE))
+                        return `Shape${n} shows rgb(${square.join(', ')}) beside level ${level}`;
+                }
+                return '';
+            }, 'the 100 cells and squares of lesson.jpg opened again');
         },
     },
     {
@@ -259,14 +316,15 @@ const tests = [
         name: 'the hiding lab: "Undo" in the ground\'s menu takes back what opening a picture overwrote, each cell ' +
               'with its text as typed; saving as JPEG tells in a box what the file kept',
         async run(session) {
-            const page = await openProgram(session);
+            const folder = scratchFolder();
+            const page = await openProgram(session, null, folder);
             await page.click(cellCentre(60));
             await page.typeText('$FF');
             await page.key('Enter');
             const edited = { ...STARTUP, 60: 255 };
             await page.waitForPixels(shownPicture(edited), 'Edit60 after $FF and Enter');
             const typed = cellPixels(await page.screenshot(), 60);
-            await openThroughChooser(page, PICTURE);
+            await openPictureThroughChooser(page, PICTURE);
 
             await openMenuAt(page, GROUND_BELOW_CELLS, 'the ground\'s menu');
             await page.key('n');
@@ -275,7 +333,7 @@ const tests = [
             await page.waitForScreen((shot) => (cellPixels(shot, 60).every((pixel, i) => near(pixel, typed[i]))
                 ? '' : 'Edit60 does not show $FF as typed'), 'Edit60 as typed');
 
-            await saveThroughBox(page, 'lesson.jpg');
+            await saveThroughBox(page, folder, 'lesson.jpg');
             await answerBox(page, 'the box that tells what the JPEG kept');
         },
     },
@@ -283,8 +341,9 @@ const tests = [
         name: 'the hiding lab: while its box is open a click into the window under it reaches nothing, and the box ' +
               'still takes its answer',
         async run(session) {
-            const page = await openProgram(session);
-            await saveThroughBox(page, 'after.pgm', async () => {
+            const folder = scratchFolder();
+            const page = await openProgram(session, null, folder);
+            await saveThroughBox(page, folder, 'after.pgm', async () => {
                 // A click into another cell and a press on a square: either would commit if it reached the
                 // window.
                 await page.click(cellCentre(23));

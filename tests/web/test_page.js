@@ -1,4 +1,4 @@
-// The program as a web page, in headless Chromium with real mouse and key events: the start-up picture,
+// The program as a web page, in a headless browser (Chromium or Firefox) with real mouse and key events: the start-up picture,
 // every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, input
 // under the open box, a start-up failure, a page smaller than the window, the cells as text fields for screen
 // readers, and screens of device pixel ratio 2 and 1.5; then the hiding lab's (test_lab.js) and the site's own

@@ -1,7 +1,8 @@
-// The site around the program, in headless Chromium: after one visit the page opens with the network gone
+// The site around the program, in a headless browser: after one visit the page opens with the network gone
 // or the site down; a newer build served over an older visit replaces it whole; the page installs as an
-// app; and the project's server (scripts/run-web.sh, scripts/serve-web.py) sends the compressed copies to
-// the clients that take them and nothing from outside the site. Run by test_page.js, after its tests.
+// app (Chromium); and the project's server (scripts/run-web.sh, scripts/serve-web.py) sends the compressed
+// copies to the clients that take them and nothing from outside the site. Run by test_page.js, after its
+// tests.
 'use strict';
 
 const { execFile, spawn } = require('child_process');
@@ -14,6 +15,9 @@ const zlib = require('zlib');
 const { PNG } = require('pngjs');
 const { BLACK, FIRST_PICTURE_MS, LAYOUT, PageServer, cellFillPoint, grey, scaled, squareCentre,
         startupPicture } = require('./browsersession');
+
+// The tests of the server alone, which no browser takes part in, run in the first browser's pass only.
+const SERVER_ONLY = { browsers: ['chromium'], why: 'no browser takes part: run in the Chromium pass' };
 
 const TOP = path.join(__dirname, '..', '..');
 const PROGRAM_NAME = 'vedurazaravaza';
@@ -170,32 +174,36 @@ function stopGroup(child) {
     }
 }
 
+// How the page loses its site after a visit: the network goes (as the browser's offline mode sets it), or
+// the site goes down. Firefox's offline mode for a driver (WebDriver BiDi) holds back the page's own
+// requests but not its service worker's, unlike a network that is gone.
+const LOSSES = [
+    { what: 'with the network gone', cut: (session, page) => setOffline(session, page, true), browsers: ['chromium'],
+      why: 'WebDriver BiDi\'s offline mode does not reach the page\'s service worker' },
+    { what: 'with the site down', cut: (session, page, server) => server.stop() },
+];
+
 const tests = [
-    {
-        name: 'offline after one visit: with the network gone, and with the site down, a reload shows the ' +
-              'start-up picture and Enter commits',
+    ...LOSSES.map(({ what, cut, browsers, why }) => ({
+        name: `offline after one visit: ${what}, a reload shows the start-up picture and Enter commits`,
+        browsers,
+        why,
         async run(session) {
             // A site of its own address: the browser has not seen it before.
             const server = new PageServer(session.folder);
             try {
                 const page = await openProgram(session, await server.start());
                 await waitUntilKept(page, siteBuild(session.folder));
-                const ways = [
-                    ['with the network gone', () => setOffline(session, page, true)],
-                    ['with the site down', async () => { await setOffline(session, page, false); await server.stop(); }],
-                ];
-                for (const [what, cut] of ways) {
-                    await cut();
-                    await reload(page);
-                    await checkProgramRuns(page, `after a reload ${what}`);
-                    const reached = await serverReached(page);
-                    if (reached) throw new Error(`${what}, the page still reached the server: ${reached}`);
-                }
+                await cut(session, page, server);
+                await reload(page);
+                await checkProgramRuns(page, `after a reload ${what}`);
+                const reached = await serverReached(page);
+                if (reached) throw new Error(`${what}, the page still reached the server: ${reached}`);
             } finally {
                 await server.stop();
             }
         },
-    },
+    })),
     {
         name: 'a newer build served over an older visit replaces it on the next reload: the page runs the newer ' +
               'build with none of the older one\'s files, the older cache goes, and offline the newer build opens',
@@ -238,6 +246,8 @@ const tests = [
     {
         name: 'the page installs as an app: Chromium finds its manifest valid and the page installable, the ' +
               'manifest names the program, and every icon of the manifest and the page is a PNG of its stated size',
+        browsers: ['chromium'],
+        why: 'Firefox installs no page as an app, and tells a driver nothing of a manifest',
         async run(session) {
             const page = await openProgram(session, session.url);
             const devtools = await page.page.createCDPSession();
@@ -273,6 +283,7 @@ const tests = [
     {
         name: 'run-web.sh serves the built site on 127.0.0.1: brotli to a client that accepts it, gzip to one ' +
               'that takes only gzip, the file as it is otherwise; .wasm as application/wasm, with Vary and an ETag',
+        ...SERVER_ONLY,
         async run() {
             const { script, folder, url } = await startRunWeb();
             try {
@@ -314,6 +325,7 @@ const tests = [
     {
         name: 'the server sends nothing from outside its folder: not through "..", written plainly or encoded, nor ' +
               'through a link, nor from a folder whose name begins like the site\'s',
+        ...SERVER_ONLY,
         async run() {
             const scratch = scratchFolder();
             const site = path.join(scratch, 'site');

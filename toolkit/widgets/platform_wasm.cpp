@@ -8,6 +8,7 @@
 #include "toolkit/widgets/windowsystem.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -106,6 +108,33 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// Qt 6.8's platform plugin for the web turns no key into a context menu, as the desktop's turn the Menu key:
+// in the main window, the Menu key opens the menu of the control that has the keyboard. The window passes a
+// keyboard's menu event on to that control, at its text cursor, as on the desktop; it comes after the key,
+// as there. (Shift+F10 is the window's own shortcut on every platform.)
+class MenuKey final : public QObject
+{
+public:
+    static void install(QWidget &window) { qApp->installEventFilter(new MenuKey(window)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != m_window->windowHandle())
+            return false;
+        const auto *key = static_cast<const QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Menu && !key->isAutoRepeat())
+            QCoreApplication::postEvent(watched, new QContextMenuEvent(QContextMenuEvent::Keyboard, QPoint(),
+                                                                       QPoint(), key->modifiers()));
+        return false;
+    }
+
+private:
+    explicit MenuKey(QWidget &window) : QObject(&window), m_window(&window) {}
+
+    QWidget *m_window;
+};
+
 class WasmWindowSystem final : public WindowSystem
 {
 public:
@@ -123,6 +152,7 @@ public:
         callPage("vzPrepareScreen", size);
         FocusKeeper::keepThroughShow(window);
         KeyboardAfterMenus::watch(window);
+        MenuKey::install(window);
         return false;
     }
 

@@ -20,8 +20,8 @@ its own), properties (what the server tells about windows), input (real input th
 windowdesign, in logical pixels and where they fall on the screen), scale (the desktop's scale: Xft.dpi or
 Qt's scale variables, from VZ_TEST_SCALE), accessibility (what a screen reader hears on the
 accessibility bus, through pyatspi) and testcase (running a script). The web page's tests need no X
-server: browser starts Debian's headless Chromium for them, with the same clean-up (run them with
-`python3 -m xsession.browser <driver> ...`). Besides Xvfb, the window manager and the buses, no X tool is
+server: browser starts Debian's headless Chromium or Firefox ESR for them, with the same clean-up (run them
+with `python3 -m xsession.browser [--browser firefox] <driver> ...`). Besides Xvfb, the window manager and the buses, no X tool is
 run.
 
 CTest puts this folder on PYTHONPATH and runs the scripts with Debian's /usr/bin/python3 (which has
