@@ -89,12 +89,18 @@ QString quoted(const QString &name)
 // browser handed over.
 Result<LevelGrid> pictureIn(const UserFiles::ChosenFile &file)
 {
+    if (!file.readFailure.isEmpty())
+        return Refusal{"The file cannot be read: " + file.readFailure.toStdString() + "."};
+    // A file the browser did not read: its size alone refuses it.
+    if (file.unreadSize)
+        if (std::optional<Refusal> tooLarge = refusedBySize(*file.unreadSize))
+            return *tooLarge;
     return file.path.isEmpty() ? openPictureBytes(file.contents) : openPictureFile(file.path);
 }
 
 UserFiles::ChosenFile fileAt(const QString &path)
 {
-    return {QFileInfo(path).fileName(), path, {}};
+    return {QFileInfo(path).fileName(), path, {}, std::nullopt, {}};
 }
 
 // The formats a picture is saved in, one a filter, after a first that takes them all: a name typed with any
@@ -156,6 +162,28 @@ HidingLab::HidingLab(QWidget &window, CellAt cellAt, SquareAt squareAt, toolkit:
 HidingLab::~HidingLab() = default;
 
 bool HidingLab::opensDroppedFiles() const { return m_userFiles.reachesUserFiles(); }
+
+void HidingLab::takeDroppedFiles(std::function<DropAction(QPoint)> actionAt)
+{
+    m_userFiles.takeDroppedFiles(
+        m_window, kPictureBounds.mostBytes,
+        [actionAt](QPoint at) { return actionAt(at) != DropAction::Refuse; },
+        [lab = QPointer<HidingLab>(this), actionAt](QPoint at, const ChosenFile &file) {
+            if (!lab)
+                return;
+            // The point is asked again: the window may have changed since the pointer showed the drop taken.
+            switch (actionAt(at)) {
+            case DropAction::Open:
+                lab->runStep(titleOf(kOpenName), [&] { lab->open(file); });
+                break;
+            case DropAction::Hide:
+                lab->runStep(titleOf(kHidePictureName), [&] { lab->hide(file); });
+                break;
+            case DropAction::Refuse:
+                break;
+            }
+        });
+}
 
 QAction *HidingLab::action(const QString &text, void (HidingLab::*perform)(), const QKeySequence &shortcut)
 {

@@ -8,6 +8,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QUndoStack>
@@ -98,6 +99,13 @@ public:
     // A picture file dropped on the value grid is opened; one dropped on the bit grid is hidden.
     void openPictureAt(const QString &path);
     void hidePictureAt(const QString &path);
+    // What a picture file dropped at a point of the window does.
+    enum class DropAction { Refuse, Open, Hide };
+    // Where dropped files reach the program as their contents rather than their paths (a web page), takes
+    // the picture files dropped on the window from here on: `actionAt` tells what a drop at a point of the
+    // window does. A file is refused by its size, as the browser tells it, before it is read, with the
+    // bounds and the refusals of a file opened by its path.
+    void takeDroppedFiles(std::function<DropAction(QPoint)> actionAt);
 
     // Where the program runs in a page whose address holds a picture after its "#" (as "Copy a link to
     // this picture" puts it there), the cells take that picture, as they took the start-up picture: no

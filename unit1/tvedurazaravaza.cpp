@@ -4,6 +4,7 @@
 #include "toolkit/widgets/editcontrol.h"
 #include "toolkit/widgets/platform.h"
 #include "toolkit/widgets/shapecontrol.h"
+#include "toolkit/widgets/windowsystem.h"
 #include "unit1/rules/commitrule.h"
 
 #include <QAccessible>
@@ -50,7 +51,8 @@ QString teaching(MakeText &&make) noexcept
 
 // The same text as the tooltip and as the description a screen reader speaks. A listening reader hears
 // of a new text on a shown control; controls not shown yet, as while the window is built, are nobody's news.
-void explain(QWidget &control, const QString &text)
+// The window system hears of it too, for a screen reader that does not ask Qt (a web page's).
+void explain(QWidget &control, const QString &text, const vz::toolkit::WindowSystem &windowSystem)
 {
     if (control.accessibleDescription() == text)
         return;
@@ -60,6 +62,13 @@ void explain(QWidget &control, const QString &text)
         QAccessibleEvent changed(&control, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&changed);
     }
+    windowSystem.accessibleTextChanged(control);
+}
+
+void name(QWidget &control, const QString &text, const vz::toolkit::WindowSystem &windowSystem)
+{
+    control.setAccessibleName(text);
+    windowSystem.accessibleTextChanged(control);
 }
 
 // The one local file a drag carries, or an empty path.
@@ -80,6 +89,7 @@ bool carriesFileToCopy(const QDropEvent &event)
 
 TVedurazaravaza::TVedurazaravaza(const FormContext &context, QWidget *parent)
     : Form(context, parent),
+      m_windowSystem(context.platform.windowSystem),
       m_lab(std::make_unique<HidingLab>(*this, [this](int n) { return cell(n); }, [this](int n) { return square(n); },
                                         commits(), context.platform.windowSystem, context.platform.userFiles))
 {
@@ -127,8 +137,8 @@ void TVedurazaravaza::layoutApplied()
         ShapeControl *shape = square(n);
         if (!edit || !shape)
             continue;  // a layout without them has no cells to explain
-        edit->setAccessibleName(teaching([n] { return vz::cellName(n); }));
-        shape->setAccessibleName(teaching([n] { return vz::squareName(n); }));
+        name(*edit, teaching([n] { return vz::cellName(n); }), m_windowSystem);
+        name(*shape, teaching([n] { return vz::squareName(n); }), m_windowSystem);
         teachCell(n);
         teachSquare(n);
         connect(edit, &EditControl::colourChanged, this, [this, n] { teachCell(n); });
@@ -143,7 +153,22 @@ void TVedurazaravaza::layoutApplied()
     addActions(m_lab->actions());
     // Only a hover over the bare ground shows it: the cells and squares have their own.
     setToolTip(HidingLab::menuHint());
-    setAcceptDrops(m_lab->opensDroppedFiles());
+    if (m_lab->opensDroppedFiles()) {
+        setAcceptDrops(true);
+    } else {
+        // The browser hands over a dropped file's contents: the lab takes them where a drop would land.
+        m_lab->takeDroppedFiles([this](QPoint at) {
+            switch (dropTargetAt(at)) {
+            case DropTarget::ValueGrid:
+                return HidingLab::DropAction::Open;
+            case DropTarget::BitGrid:
+                return HidingLab::DropAction::Hide;
+            case DropTarget::None:
+                break;
+            }
+            return HidingLab::DropAction::Refuse;
+        });
+    }
     m_lab->startFromPageAddress();
 }
 
@@ -156,7 +181,12 @@ TVedurazaravaza::DropTarget TVedurazaravaza::dropTarget(const QDropEvent &event)
 {
     if (!carriesFileToCopy(event))
         return DropTarget::None;
-    QWidget *under = childAt(event.position().toPoint());
+    return dropTargetAt(event.position().toPoint());
+}
+
+TVedurazaravaza::DropTarget TVedurazaravaza::dropTargetAt(QPoint at) const
+{
+    QWidget *under = childAt(at);
     if (qobject_cast<EditControl *>(under))
         return DropTarget::ValueGrid;
     if (qobject_cast<ShapeControl *>(under))
@@ -202,11 +232,11 @@ void TVedurazaravaza::dropEvent(QDropEvent *event)
 void TVedurazaravaza::teachCell(int n) const
 {
     if (EditControl *edit = cell(n))
-        explain(*edit, teaching([edit] { return vz::cellTeaching(edit->colour()); }));
+        explain(*edit, teaching([edit] { return vz::cellTeaching(edit->colour()); }), m_windowSystem);
 }
 
 void TVedurazaravaza::teachSquare(int n) const
 {
     if (ShapeControl *shape = square(n))
-        explain(*shape, teaching([shape] { return vz::squareTeaching(shape->brushColour()); }));
+        explain(*shape, teaching([shape] { return vz::squareTeaching(shape->brushColour()); }), m_windowSystem);
 }

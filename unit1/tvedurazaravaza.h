@@ -8,6 +8,7 @@
 namespace vz::toolkit {
 class EditControl;
 class ShapeControl;
+class WindowSystem;
 } // namespace vz::toolkit
 
 namespace vz::lab {
@@ -59,7 +60,11 @@ private:
     // Where a dragged picture file would go: onto a cell or a square, or nowhere.
     enum class DropTarget { None, ValueGrid, BitGrid };
     DropTarget dropTarget(const QDropEvent &event) const;
+    // Where a picture file dropped at `at`, a point of the window, would go.
+    DropTarget dropTargetAt(QPoint at) const;
 
+    // Hears of the cells' and squares' names and descriptions, for screen readers that do not ask Qt.
+    const vz::toolkit::WindowSystem &m_windowSystem;
     // Not a child object of the window: its children are its 200 controls, in the layout's order.
     std::unique_ptr<vz::lab::HidingLab> m_lab;
 };

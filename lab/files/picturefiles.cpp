@@ -167,6 +167,13 @@ Result<LevelGrid> shrunk(const QImage& image)
 
 } // namespace
 
+std::optional<Refusal> refusedBySize(std::int64_t size, PictureBounds bounds)
+{
+    if (size > bounds.mostBytes)
+        return Refusal{"The file is larger than " + sizeText(bounds.mostBytes) + ", the most this program opens."};
+    return std::nullopt;
+}
+
 Result<LevelGrid> openPictureFile(const QString& path, PictureBounds bounds)
 {
     const QFileInfo info(path);
@@ -174,8 +181,8 @@ Result<LevelGrid> openPictureFile(const QString& path, PictureBounds bounds)
         return Refusal{"The file does not exist."};
     if (info.isDir())
         return Refusal{"This is a folder, not a picture file."};
-    if (info.size() > bounds.mostBytes)
-        return Refusal{"The file is larger than " + sizeText(bounds.mostBytes) + ", the most this program opens."};
+    if (std::optional<Refusal> tooLarge = refusedBySize(info.size(), bounds))
+        return *tooLarge;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return Refusal{"The file cannot be read: " + file.errorString().toStdString() + "."};
@@ -187,8 +194,8 @@ Result<LevelGrid> openPictureBytes(const QByteArray& bytes, PictureBounds bounds
 {
     if (bytes.isEmpty())
         return Refusal{"The file is empty."};
-    if (bytes.size() > bounds.mostBytes)
-        return Refusal{"The file is larger than " + sizeText(bounds.mostBytes) + ", the most this program opens."};
+    if (std::optional<Refusal> tooLarge = refusedBySize(bytes.size(), bounds))
+        return *tooLarge;
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                              std::size_t(bytes.size()));
     const std::optional<PictureFormat> format = pictureFormat(data);

@@ -23,6 +23,10 @@ struct PictureBounds
 };
 inline constexpr PictureBounds kPictureBounds{64 * 1024 * 1024, 50'000'000};
 
+// The refusal of a file of `size` bytes, told before anything of it is read (its size is known first):
+// nullopt when the bounds take it.
+std::optional<Refusal> refusedBySize(std::int64_t size, PictureBounds bounds = kPictureBounds);
+
 // The picture in the file at `path`, shrunk to the grid by area averaging and turned grey (areaaverage.h).
 // The first frame of an animation; a photo turned upright as its metadata says. Refused, with a reason the
 // program shows beside the file's name: a file that is missing, a folder, unreadable, empty, larger than

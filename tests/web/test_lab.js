@@ -5,7 +5,9 @@
 // cells' picture into the address and the address on the clipboard; "Save the picture…" hands the browser a
 // download in the format its name asks for, a JPEG is told of in a box and opens again close to the picture;
 // Shift+F10, a mnemonic and the shortcuts reach the message dialog, reading, undo and redo, and the ground's
-// menu undoes what opening a picture overwrote, each cell's text as it was. Run by test_page.js.
+// menu undoes what opening a picture overwrote, each cell's text as it was; a PNG dropped on the value grid
+// opens and one dropped on the bit grid is hidden, a file too large is refused before it is read, and the
+// ground takes no drop. Run by test_page.js.
 'use strict';
 
 const fs = require('fs');
@@ -14,6 +16,7 @@ const path = require('path');
 const { BLACK, FIRST_PICTURE_MS, LAYOUT, WHITE, cellCentre, cellFillPoint, grey, near, scaled, sleep, squareCentre,
         startupPicture } = require('./browsersession');
 const { JPEG_BLOCK, gifOf, jpegOf, pgmOf } = require('./picturewriters');
+const { PNG } = require('pngjs');
 
 const VIEWPORT = [1280, 720];
 // A point of the ground below the cells; and the middle of the page, which a box centred on it covers.
@@ -196,7 +199,105 @@ async function openPictureThroughChooser(page, levels) {
     await page.waitForPixels(shownPicture(levels), 'the 100 cells and squares of picture.pgm');
 }
 
+// A PNG of SIDE x SIDE grey pixels, levelAt(row, column) each.
+function pngOf(levelAt) {
+    const png = new PNG({ width: SIDE, height: SIDE });
+    for (let row = 0; row < SIDE; row++)
+        for (let column = 0; column < SIDE; column++) {
+            const i = (row * SIDE + column) * 4;
+            png.data.fill(levelAt(row, column), i, i + 3);
+            png.data[i + 3] = 255;
+        }
+    return PNG.sync.write(png);
+}
+
+// The most bytes the program opens; a file one byte larger is refused before anything of it is read.
+const MOST_BYTES = 64 * 1024 * 1024;
+
+// Counts, in the page, every way a script reads a file's contents, from here on: the program's, and Qt's.
+async function countFileReads(page) {
+    await page.page.evaluate(() => {
+        window.vzFileReads = 0;
+        const count = (prototype, name) => {
+            const original = prototype[name];
+            prototype[name] = function counted(...args) { window.vzFileReads++; return original.apply(this, args); };
+        };
+        for (const name of ['arrayBuffer', 'text', 'stream', 'slice']) count(Blob.prototype, name);
+        for (const name of ['readAsArrayBuffer', 'readAsBinaryString', 'readAsDataURL', 'readAsText'])
+            count(FileReader.prototype, name);
+    });
+}
+
+// Drags the file `name` (`bytes`, with zero bytes after them up to `size`) from outside the browser over the
+// page to `point`, as the browser tells a page of it: it enters, moves over, and, where the page shows that
+// it takes it, is dropped. Returns the drop effect the page showed.
+async function dropFile(page, [x, y], name, bytes, size = bytes.length) {
+    return page.page.evaluate((at, fileName, contents, fileSize) => {
+        const parts = [new Uint8Array(contents)];
+        if (fileSize > contents.length) parts.push(new Uint8Array(fileSize - contents.length));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File(parts, fileName, { type: 'image/png' }));
+        // A browser keeps no drop effect that a page sets on a drag made by a script; here the page's answer
+        // is kept as the browser's own drag keeps it, which decides whether the drop comes.
+        Object.defineProperty(transfer, 'dropEffect', { value: 'none', writable: true });
+        const host = document.querySelector('#screen > #qt-shadow-container');
+        const target = host.shadowRoot.elementFromPoint(...at) || host;
+        const fire = (type) => target.dispatchEvent(new DragEvent(type, {
+            bubbles: true, cancelable: true, composed: true, clientX: at[0], clientY: at[1], dataTransfer: transfer }));
+        fire('dragenter');
+        fire('dragover');
+        const effect = transfer.dropEffect;
+        if (effect !== 'none') fire('drop');
+        return effect;
+    }, [x, y], name, [...bytes], size);
+}
+
+// Hiding moves a level by one at most; a screenshot's grey may stray by a few more.
+const HIDING_STEP = 1;
+const GREY_TOLERANCE = 3;
+// A picture of dark and light halves, left and right: hidden, it shows as black and white squares.
+const darkLeftAt = (row, column) => (column < SIDE / 2 ? 30 : 220);
+
 const tests = [
+    {
+        name: 'the hiding lab: a PNG dropped on the value grid opens; one dropped on the bit grid is hidden; a file ' +
+              'over 64 MiB is refused in a box before it is read; the ground takes no drop',
+        async run(session) {
+            const page = await openProgram(session);
+            await countFileReads(page);
+            const effectOnGround = await dropFile(page, GROUND_BELOW_CELLS, 'picture.png', pngOf(levelAt));
+            if (effectOnGround !== 'none') throw new Error(`the ground showed the drop effect "${effectOnGround}"`);
+
+            const large = await dropFile(page, cellCentre(45), 'large.png', pngOf(levelAt), MOST_BYTES + 1);
+            if (large !== 'copy') throw new Error(`the value grid showed the drop effect "${large}"`);
+            await answerBox(page, 'the box refusing large.png');
+            const reads = await page.page.evaluate(() => window.vzFileReads);
+            if (reads !== 0) throw new Error(`large.png was read (${reads} times) before it was refused`);
+            await page.waitForPixels(startupPicture(), 'the start-up picture after large.png was refused');
+
+            const opened = await dropFile(page, cellCentre(45), 'picture.png', pngOf(levelAt));
+            if (opened !== 'copy') throw new Error(`the value grid showed the drop effect "${opened}"`);
+            await page.waitForPixels(shownPicture(PICTURE), 'the 100 cells and squares of picture.png');
+
+            const hidden = await dropFile(page, squareCentre(45), 'halves.png', pngOf(darkLeftAt));
+            if (hidden !== 'copy') throw new Error(`the bit grid showed the drop effect "${hidden}"`);
+            await page.waitForScreen((shot) => {
+                for (let row = 0; row < SIDE; row++)
+                    for (let column = 0; column < SIDE; column++) {
+                        const n = cellAt(row, column);
+                        const square = shot.pixel(...squareCentre(n));
+                        if (!near(square, darkLeftAt(row, column) < 128 ? BLACK : WHITE))
+                            return `Shape${n} shows rgb(${square.join(', ')})`;
+                        const [level] = shot.pixel(...cellFillPoint(n));
+                        if (Math.abs(level - PICTURE[n]) > HIDING_STEP + GREY_TOLERANCE)
+                            return `Edit${n} shows level ${level}, more than ${HIDING_STEP} from ${PICTURE[n]}`;
+                    }
+                return '';
+            }, 'halves.png hidden in the lowest bits');
+            const read = await page.page.evaluate(() => window.vzFileReads);
+            if (read < 2) throw new Error(`the two pictures dropped were read ${read} times`);
+        },
+    },
     {
         name: 'the hiding lab: Ctrl+O opens a JPEG, a GIF and a PGM picture through the browser\'s file chooser, ' +
               'each shown in all 100 cells and squares',

@@ -1,14 +1,14 @@
 // The program as a web page, in a headless browser (Chromium or Firefox) with real mouse and key events: the start-up picture,
 // every occasion on which a cell commits, a held Enter, a red cell, the error box and its answers, input
 // under the open box, a start-up failure, a page smaller than the window, the cells as text fields for screen
-// readers, and screens of device pixel ratio 2 and 1.5; then the hiding lab's (test_lab.js) and the site's own
+// readers and the cells and squares named and described in the browser's accessibility tree, and screens of device pixel ratio 2 and 1.5; then the hiding lab's (test_lab.js) and the site's own
 // tests (test_site.js).
 //   node test_page.js <folder of the built page> <folder of the start-up failure's page>
 //                                                      (VZ_WEB_TEST=<regex> runs the matching tests only)
 'use strict';
 
 const { BLACK, ERROR_BOX_ENDING, FIRST_PICTURE_MS, LAYOUT, PageServer, RED, WHITE, cellCentre, cellFillPoint,
-        errorBoxText, grey, near, runTests, scaled, squareCentre, startupPicture } = require('./browsersession');
+        errorBoxText, grey, near, runTests, scaled, sleep, squareCentre, startupPicture } = require('./browsersession');
 const labTests = require('./test_lab');
 const siteTests = require('./test_site');
 
@@ -117,6 +117,73 @@ async function answered(action, what) {
     } finally {
         clearTimeout(timer);
     }
+}
+
+// Presses the window's "Enable Screen Reader" button. It is hidden from sight; a screen reader's user
+// activates it, as a click does.
+async function enableScreenReader(page) {
+    const buttons = await page.inQtWindows((root) => {
+        const found = [...root.querySelectorAll('.qt-window button')]
+            .filter((button) => /screen reader/i.test(button.textContent));
+        if (found.length) found[0].click();
+        return found.length;
+    });
+    if (buttons < 1) throw new Error('the window offers no "Enable Screen Reader" button');
+}
+
+// What a screen reader is told of cell n and its square, as on the desktop (tests/a11y): the names by their
+// places, the descriptions by the cell's level.
+function spokenCell(n, level) {
+    const [column, row] = [Math.floor((n - 1) / 10) + 1, (n - 1) % 10 + 1];
+    const bits = (level >> 1).toString(2).padStart(7, '0');
+    const parity = level % 2 ? 'odd' : 'even';
+    return {
+        cell: { name: `Cell ${n}, column ${column}, row ${row}`,
+                description: `Level ${level}: bits ${bits} and lowest bit ${level % 2} (${parity})` },
+        square: { name: `Bit of cell ${n}, column ${column}, row ${row}`,
+                  description: level % 2 ? 'Lowest bit 1, black (odd level)' : 'Lowest bit 0, white (even level)' },
+    };
+}
+
+// The browser's accessibility tree, as a screen reader gets it: the text fields and the pictures, each
+// with its name and description.
+async function accessibleControls(page) {
+    const found = { textbox: [], image: [] };
+    const walk = (node) => {
+        const role = node.role === 'img' ? 'image' : node.role;
+        if (found[role]) found[role].push({ name: node.name, description: node.description });
+        (node.children || []).forEach(walk);
+    };
+    walk(await page.page.accessibility.snapshot());
+    return found;
+}
+
+// Waits until the accessibility tree tells every cell and square what `levels` ({cell: level}) make them
+// tell; the error names the first that the tree tells otherwise.
+async function waitForSpokenLevels(page, levels, what) {
+    const deadline = Date.now() + scaled(ANSWER_MS);
+    let wrong;
+    do {
+        const { textbox, image } = await accessibleControls(page);
+        const told = (list, { name, description }) => list.some((node) => node.name === name &&
+                                                                          node.description === description);
+        wrong = null;
+        for (const [n, level] of Object.entries(levels)) {
+            const { cell, square } = spokenCell(Number(n), level);
+            if (!told(textbox, cell)) wrong = `no text field "${cell.name}" described "${cell.description}"`;
+            else if (!told(image, square)) wrong = `no picture "${square.name}" described "${square.description}"`;
+            if (wrong) {
+                const named = [...textbox, ...image].find((node) => node.name === cell.name || node.name === square.name);
+                wrong += named ? `; the tree has one described "${named.description}"` :
+                    `; the tree has ${textbox.length} text fields and ${image.length} pictures, the first named ` +
+                    `"${(textbox[0] || image[0] || {}).name}"`;
+                break;
+            }
+        }
+        if (!wrong) return;
+        await sleep(100);
+    } while (Date.now() < deadline);
+    throw new Error(`${what}: ${wrong}`);
 }
 
 // At a device pixel ratio the page keeps the design in CSS pixels: the screenshot shows it that many times
@@ -387,14 +454,7 @@ const tests = [
               'text field of the page at the cell\'s place, and text put into one reaches its cell',
         async run(session) {
             const page = await openProgram(session);
-            // The button is hidden from sight; a screen reader's user activates it, as a click does.
-            const buttons = await page.inQtWindows((root) => {
-                const found = [...root.querySelectorAll('.qt-window button')]
-                    .filter((button) => /screen reader/i.test(button.textContent));
-                if (found.length) found[0].click();
-                return found.length;
-            });
-            if (buttons < 1) throw new Error('the window offers no "Enable Screen Reader" button');
+            await enableScreenReader(page);
             const cells = Object.values(LAYOUT.cells).map(({ left, top }) => [left, top]);
             await page.waitForPage(() => document.querySelector('#screen > #qt-shadow-container').shadowRoot
                 .querySelectorAll('input[type="text"]').length >= 100, undefined, 'the cells as text fields');
@@ -421,6 +481,28 @@ const tests = [
             await page.key('Enter');
             await page.waitForPixels(cellAndSquare(23, grey(77), BLACK),
                                      'Edit23 after 77 put into its field and Enter');
+        },
+    },
+    {
+        name: 'for screen readers: once the screen reader is enabled, the browser\'s accessibility tree names each of ' +
+              'the 100 cells and squares as the desktop does, with its description, and a commit changes the ' +
+              'descriptions there; the window looks as designed',
+        browsers: ['chromium'],
+        why: 'puppeteer reads the accessibility tree only through the DevTools protocol ("CDP support is ' +
+             'required for this feature"), which Firefox does not speak',
+        async run(session) {
+            const page = await openProgram(session);
+            await enableScreenReader(page);
+            const levels = Object.fromEntries(Object.entries(LAYOUT.cells).map(([n, cell]) => [n, cell.colour[0]]));
+            await waitForSpokenLevels(page, levels, 'the cells and squares in the accessibility tree');
+            await page.waitForPixels(startupPicture(), 'the start-up picture with the screen reader enabled');
+            // 217 (odd) becomes 100 (even): both descriptions change.
+            await page.click(cellCentre(23));
+            await page.key('a', ['Control']);
+            await page.typeText('100');
+            await page.key('Enter');
+            await page.waitForPixels(cellAndSquare(23, grey(100), WHITE), 'Edit23 after 100 and Enter');
+            await waitForSpokenLevels(page, { ...levels, 23: 100 }, 'cell 23 and its square after the commit');
         },
     },
     scaledTest(2),

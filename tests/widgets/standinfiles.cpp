@@ -39,7 +39,7 @@ bool StandInFiles::chooseToOpen(const QString &path)
 {
     // Chosen once: the chooser has closed by the time the program hears of the file.
     if (const auto chosen = std::exchange(m_toOpen, nullptr)) {
-        chosen({QFileInfo(path).fileName(), path, {}});
+        chosen({QFileInfo(path).fileName(), path, {}, std::nullopt, {}});
         return true;
     }
     return false;
@@ -48,7 +48,7 @@ bool StandInFiles::chooseToOpen(const QString &path)
 bool StandInFiles::chooseToOpen(const QString &name, const QByteArray &contents)
 {
     if (const auto chosen = std::exchange(m_toOpen, nullptr)) {
-        chosen({name, QString(), contents});
+        chosen({name, QString(), contents, std::nullopt, {}});
         return true;
     }
     return false;

@@ -26,9 +26,17 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <QAccessible>
+#include <QList>
+#include <QScreen>
+
+#include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace vz::toolkit {
 
@@ -42,6 +50,273 @@ void callPage(const char *function, const val &argument)
     val hook = val::global(function);
     if (hook.typeOf().as<std::string>() == "function")
         hook(argument);
+}
+
+// Qt 6.8 puts its windows, and the elements that mirror their controls for screen readers, into the shadow
+// root of this element, which it adds to the page's screen element.
+constexpr char kQtWindowsHost[] = "#qt-shadow-container";
+
+val qtWindowsHost()
+{
+    return val::global("document").call<val>("querySelector", std::string(kQtWindowsHost));
+}
+
+bool isElement(const val &value) { return !value.isNull() && !value.isUndefined(); }
+
+// --- screen readers ----------------------------------------------------------------------------------------
+
+// Once its "Enable Screen Reader" button is pressed, Qt 6.8.2 mirrors each control of a window as an element
+// of the page behind its canvas: a text field for an edit, a plain block holding the name as text for a
+// control shown as a picture. Each has the id of the object names down to it ("Application.<window>.
+// <control>") and the control's description, but no name: a screen reader reads the cells out as unnamed
+// fields. The window system gives each mirror the control's accessible name and description, and a picture
+// the role of one, when the mirrors are made and whenever a name or a description changes.
+class ScreenReaderMirrors
+{
+public:
+    // Listens, once, for the press of a window's "Enable Screen Reader" button, after Qt's own handler.
+    static void watch()
+    {
+        static bool watching = false;
+        val host = qtWindowsHost();
+        if (watching || !isElement(host))
+            return;
+        watching = true;
+        host.call<void>("addEventListener", std::string("click"), val::module_property(kClickHandler));
+    }
+
+    // Qt's button goes once pressed, and its click reaches the host after Qt has made the mirrors.
+    static void clicked(val event)
+    {
+        const val pressed = event.call<val>("composedPath")[0];
+        if (!isElement(pressed) || !isElement(pressed["classList"]) ||
+            !pressed["classList"].call<bool>("contains", std::string(kEnableButtonClass)))
+            return;
+        for (QWidget *widget : QApplication::allWidgets())
+            if (!widget->accessibleName().isEmpty() || !widget->accessibleDescription().isEmpty())
+                label(*widget);
+    }
+
+    // Gives the mirror of `control`, where there is one, its name, description and role.
+    static void label(const QWidget &control)
+    {
+        val mirror = mirrorOf(control);
+        if (!isElement(mirror))
+            return;
+        setAttribute(mirror, "aria-label", control.accessibleName());
+        setAttribute(mirror, "aria-description", control.accessibleDescription());
+        // Qt's plain block would read out its text, the name, a second time.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(&control));
+        if (accessible && accessible->role() == QAccessible::Graphic)
+            mirror.call<void>("setAttribute", std::string("role"), std::string("img"));
+    }
+
+    static constexpr char kClickHandler[] = "vzScreenReaderClick";
+
+private:
+    static constexpr char kEnableButtonClass[] = "hidden-visually-read-by-screen-reader";
+
+    static void setAttribute(val &element, const char *name, const QString &value)
+    {
+        if (value.isEmpty())
+            element.call<void>("removeAttribute", std::string(name));
+        else
+            element.call<void>("setAttribute", std::string(name), value.toStdString());
+    }
+
+    // The one element whose id ends in the object names from the control's window down to the control.
+    static val mirrorOf(const QWidget &control)
+    {
+        if (control.objectName().isEmpty())
+            return val::undefined();
+        QStringList names;
+        for (const QWidget *widget = &control; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
+            names.prepend(widget->objectName());
+        val host = qtWindowsHost();
+        if (!isElement(host) || !isElement(host["shadowRoot"]))
+            return val::undefined();
+        const val escaped = val::global("CSS").call<val>("escape", (QLatin1Char('.') + names.join(QLatin1Char('.'))).toStdString());
+        const val found = host["shadowRoot"].call<val>("querySelectorAll",
+                                                       "[id$=\"" + escaped.as<std::string>() + "\"]");
+        return found["length"].as<int>() == 1 ? found[0] : val::undefined();
+    }
+};
+
+// --- files dropped on the page -----------------------------------------------------------------------------
+
+// Qt 6.8.2 reads every file dropped on a window whole (up to 1 GB) into its in-memory file system, decodes a
+// single picture file among them without bounds, and only then hands the program the files' paths, which it
+// removes as soon as the drop has been handled; while the file is dragged over, Qt tells no path at all.
+// The window system takes file drags before Qt sees them: it asks the window where a drop would land, so
+// that the pointer shows it, and on a drop checks the file's size, as the browser tells it, before it asks
+// the browser for the contents.
+class PageDrops final : public QObject
+{
+public:
+    static void take(QWidget &window, qint64 mostBytes, std::function<bool(QPoint)> takesAt,
+                     std::function<void(QPoint, const UserFiles::ChosenFile &)> dropped)
+    {
+        val host = qtWindowsHost();
+        if (!isElement(host)) {
+            val::global("console").call<void>("error", std::string("No files can be dropped: Qt's screen is missing."));
+            return;
+        }
+        static bool listening = false;
+        if (!listening) {
+            listening = true;
+            // Before Qt's own handlers, which are inside the host.
+            for (const char *type : {"dragenter", "dragover", "drop"})
+                host.call<void>("addEventListener", std::string(type), val::module_property(kDragHandler), true);
+        }
+        receivers().append(new PageDrops(window, mostBytes, std::move(takesAt), std::move(dropped)));
+    }
+
+    static void dragged(val event)
+    {
+        val transfer = event["dataTransfer"];
+        if (!isElement(transfer) || !carriesFiles(transfer))
+            return;  // text and the like: Qt's own
+        // The browser would open a file dropped where the page takes none, and leave the page.
+        event.call<void>("preventDefault");
+        event.call<void>("stopPropagation");
+        const QPoint global = globalPoint(event);
+        PageDrops *receiver = nullptr;
+        for (const QPointer<PageDrops> &each : receivers())
+            if (each && each->takesAt(global)) {
+                receiver = each.data();
+                break;
+            }
+        const bool taken = receiver && fileCount(transfer) == 1;
+        transfer.set("dropEffect", std::string(taken ? "copy" : "none"));
+        if (taken && event["type"].as<std::string>() == "drop")
+            receiver->read(transfer["files"][0], global);
+    }
+
+    static void read(int token, val contents)
+    {
+        for (const QPointer<PageDrops> &each : receivers())
+            if (each && each->m_reading.count(token))
+                each->finish(token, contents, QString());
+    }
+
+    static void failed(int token, val error)
+    {
+        const QString why = isElement(error) ? QString::fromStdString(error.call<std::string>("toString"))
+                                             : QStringLiteral("the browser gave no reason");
+        for (const QPointer<PageDrops> &each : receivers())
+            if (each && each->m_reading.count(token))
+                each->finish(token, val::undefined(), why);
+    }
+
+    static constexpr char kDragHandler[] = "vzPageDrag";
+    static constexpr char kReadHandler[] = "vzDroppedFileRead";
+    static constexpr char kFailureHandler[] = "vzDroppedFileFailed";
+
+private:
+    using ChosenFile = UserFiles::ChosenFile;
+
+    struct Reading
+    {
+        QPoint at;  // in the window
+        QString name;
+    };
+
+    PageDrops(QWidget &window, qint64 mostBytes, std::function<bool(QPoint)> takesAt,
+              std::function<void(QPoint, const ChosenFile &)> dropped)
+        : QObject(&window), m_window(&window), m_mostBytes(mostBytes), m_takesAt(std::move(takesAt)),
+          m_dropped(std::move(dropped))
+    {
+    }
+
+    static QList<QPointer<PageDrops>> &receivers()
+    {
+        static QList<QPointer<PageDrops>> all;
+        return all;
+    }
+
+    static bool carriesFiles(const val &transfer)
+    {
+        return val::global("Array").call<val>("from", transfer["types"]).call<bool>("includes", std::string("Files"));
+    }
+
+    // While a file is dragged the browser tells only what kinds of items it carries, not the files.
+    static int fileCount(const val &transfer)
+    {
+        const val items = transfer["items"];
+        int files = 0;
+        for (int i = 0; i < items["length"].as<int>(); ++i)
+            if (items[i]["kind"].as<std::string>() == "file")
+                ++files;
+        return files;
+    }
+
+    // Qt's global coordinates: the screen's, from the top left of the element that holds Qt's windows.
+    static QPoint globalPoint(const val &event)
+    {
+        const val box = qtWindowsHost().call<val>("getBoundingClientRect");
+        const QPoint inScreen(qRound(event["clientX"].as<double>() - box["left"].as<double>()),
+                              qRound(event["clientY"].as<double>() - box["top"].as<double>()));
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        return inScreen + (screen ? screen->geometry().topLeft() : QPoint());
+    }
+
+    // Nothing reaches the window under a box or a menu, as no click does.
+    bool takesAt(QPoint global) const
+    {
+        if (!m_window || !m_window->isVisible() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return false;
+        const QPoint at = m_window->mapFromGlobal(global);
+        return m_window->rect().contains(at) && m_takesAt(at);
+    }
+
+    void read(val file, QPoint global)
+    {
+        const QPoint at = m_window->mapFromGlobal(global);
+        const QString name = QString::fromStdString(file["name"].as<std::string>());
+        const auto size = static_cast<qint64>(file["size"].as<double>());
+        if (size > m_mostBytes) {
+            m_dropped(at, {name, QString(), QByteArray(), size, QString()});
+            return;
+        }
+        const int token = ++m_lastToken;
+        m_reading[token] = {at, name};
+        const val onRead = val::module_property(kReadHandler).call<val>("bind", val::null(), token);
+        const val onFailure = val::module_property(kFailureHandler).call<val>("bind", val::null(), token);
+        file.call<val>("arrayBuffer").call<void>("then", onRead, onFailure);
+    }
+
+    void finish(int token, const val &contents, const QString &failure)
+    {
+        const auto found = m_reading.find(token);
+        if (found == m_reading.end())
+            return;
+        const Reading reading = found->second;
+        m_reading.erase(found);
+        ChosenFile file{reading.name, QString(), QByteArray(), std::nullopt, failure};
+        if (failure.isEmpty()) {
+            const val bytes = val::global("Uint8Array").new_(contents);
+            const auto length = bytes["length"].as<std::size_t>();
+            file.contents = QByteArray(qsizetype(length), Qt::Uninitialized);
+            val(emscripten::typed_memory_view(length, reinterpret_cast<std::uint8_t *>(file.contents.data())))
+                .call<void>("set", bytes);
+        }
+        m_dropped(reading.at, file);
+    }
+
+    QPointer<QWidget> m_window;
+    qint64 m_mostBytes;
+    std::function<bool(QPoint)> m_takesAt;
+    std::function<void(QPoint, const ChosenFile &)> m_dropped;
+    std::map<int, Reading> m_reading;  // the files the browser is reading, by the token their answer bears
+    static inline int m_lastToken = 0;
+};
+
+EMSCRIPTEN_BINDINGS(vz_platform_wasm)
+{
+    emscripten::function(ScreenReaderMirrors::kClickHandler, &ScreenReaderMirrors::clicked);
+    emscripten::function(PageDrops::kDragHandler, &PageDrops::dragged);
+    emscripten::function(PageDrops::kReadHandler, &PageDrops::read);
+    emscripten::function(PageDrops::kFailureHandler, &PageDrops::failed);
 }
 
 // Qt 6.8 for WebAssembly gives a newly shown window's keyboard to the control after the one chosen for it:
@@ -153,8 +428,11 @@ public:
         FocusKeeper::keepThroughShow(window);
         KeyboardAfterMenus::watch(window);
         MenuKey::install(window);
+        ScreenReaderMirrors::watch();
         return false;
     }
+
+    void accessibleTextChanged(const QWidget &control) const override { ScreenReaderMirrors::label(control); }
 
     QString programFilePath() const override
     {
@@ -231,7 +509,7 @@ public:
         QFileDialog::getOpenFileContent(
             nameFilter, [chosen = std::move(chosen)](const QString &name, const QByteArray &contents) {
                 if (!name.isEmpty())
-                    chosen({name, QString(), contents});
+                    chosen({name, QString(), contents, std::nullopt, {}});
             });
     }
 
@@ -256,6 +534,12 @@ public:
             field->setFocus(Qt::OtherFocusReason);
         QObject::connect(box, &QInputDialog::textValueSelected, box, std::move(chosen));
         openModalBox(windowSystem(), box, false);
+    }
+
+    void takeDroppedFiles(QWidget &window, qint64 mostBytes, std::function<bool(QPoint)> takesAt,
+                          std::function<void(QPoint, const ChosenFile &)> dropped) const override
+    {
+        PageDrops::take(window, mostBytes, std::move(takesAt), std::move(dropped));
     }
 
     void offerDownload(const QByteArray &contents, const QString &fileName) const override

@@ -42,7 +42,7 @@ void UserFiles::chooseFileToOpen(QWidget &parent, const QString &title, const QS
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [chosen = std::move(chosen)](const QString &path) {
-        chosen({QFileInfo(path).fileName(), path, {}});
+        chosen({QFileInfo(path).fileName(), path, {}, std::nullopt, {}});
     });
     m_windowSystem.openModal(*dialog);
 }
@@ -60,6 +60,12 @@ void UserFiles::chooseFileToSave(QWidget &parent, const QString &title, const QS
                      [dialog](const QString &filter) { dialog->setDefaultSuffix(firstEnding(filter)); });
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, std::move(chosen));
     m_windowSystem.openModal(*dialog);
+}
+
+// Qt's drag events carry a dropped file's path (the window takes them itself).
+void UserFiles::takeDroppedFiles(QWidget & /*window*/, qint64 /*mostBytes*/, std::function<bool(QPoint)> /*takesAt*/,
+                                 std::function<void(QPoint, const ChosenFile &)> /*dropped*/) const
+{
 }
 
 void UserFiles::offerDownload(const QByteArray & /*contents*/, const QString & /*fileName*/) const {}

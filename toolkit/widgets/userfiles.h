@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 
@@ -40,6 +41,11 @@ public:
         // before it reads). Empty where the browser hands over the contents instead.
         QString path;
         QByteArray contents;
+        // Where the browser tells a file's size before it hands over its contents (a file dropped on a page):
+        // that size, when it is larger than the caller takes; the contents are then not read, and empty.
+        std::optional<qint64> unreadSize;
+        // Why the browser could not hand over the contents, where it could not; empty otherwise.
+        QString readFailure;
     };
     // Lets the user choose one file to open among those `nameFilter` lists ("Pictures (*.png *.jpg)"), in
     // a chooser titled `title` over `parent` that lets the program's loop go on. Calls `chosen` once a
@@ -56,6 +62,16 @@ public:
     // Hands a whole file to the browser, which saves it as a download named `fileName`. Nothing where the
     // program writes its files itself.
     virtual void offerDownload(const QByteArray &contents, const QString &fileName) const;
+
+    // Where a file dropped on a window reaches the program as its contents rather than its path (a web page,
+    // where Qt's drag events would carry no path the program could measure first): takes the files dropped
+    // on `window` from here on. While one file is dragged over the window, `takesAt` says whether a drop at
+    // that point (in the window's coordinates) would be taken, which the pointer shows; a drop there calls
+    // `dropped` with the point and the file, read only when its size, as the browser tells it before
+    // reading, is at most `mostBytes`. Several files at once are not taken, nor a drop while a box or a
+    // menu is open. Nothing where dropped files arrive as Qt's drag events with their paths.
+    virtual void takeDroppedFiles(QWidget &window, qint64 mostBytes, std::function<bool(QPoint)> takesAt,
+                                  std::function<void(QPoint, const ChosenFile &)> dropped) const;
 
     // The address of the page the program runs in, where it runs in one (a web page); nullopt elsewhere.
     virtual std::optional<QUrl> pageAddress() const;

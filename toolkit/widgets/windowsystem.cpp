@@ -43,6 +43,9 @@ void WindowSystem::openModal(QDialog &dialog) const { dialog.open(); }
 // Window systems give the keyboard back to the box's owner themselves.
 void WindowSystem::modalBoxClosed(QWidget * /*owner*/) const {}
 
+// Screen readers ask Qt for a control's name and description through the desktop's accessibility bridge.
+void WindowSystem::accessibleTextChanged(const QWidget & /*control*/) const {}
+
 void WindowSystem::programEnded(int /*exitCode*/) const {}
 
 } // namespace vz::toolkit

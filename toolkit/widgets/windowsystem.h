@@ -84,6 +84,12 @@ public:
     // it, goes on.
     virtual void modalBoxClosed(QWidget *owner) const;
 
+    // `control` was given a new accessible name or description (QWidget::setAccessibleName and
+    // setAccessibleDescription). Desktop screen readers ask Qt for them; where the window system mirrors
+    // the controls for screen readers without taking them from Qt (a web page with Qt 6.8), it gives them
+    // to the mirror.
+    virtual void accessibleTextChanged(const QWidget &control) const;
+
     // The program ends with `exitCode`, where no process exit tells anyone so. Said once (programend.h).
     virtual void programEnded(int exitCode) const;
 };
