@@ -330,6 +330,8 @@ private slots:
     void startsWithThePictureOfThePageAddress_data();
     void startsWithThePictureOfThePageAddress();
     void pageTakesFilesThroughTheChooserAndDownloads();
+    void pageTakesDroppedFilesByTheirContents_data();
+    void pageTakesDroppedFilesByTheirContents();
     void linkPutsThePictureIntoThePageAddress();
 
     void keyboardReachesEveryAction_data();
@@ -778,6 +780,83 @@ void LabTest::startsWithThePictureOfThePageAddress()
     const QString wrong = differenceFrom(*m_open, startupLevels());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(m_open->focusedCell(), m_open->cell(1));
+    QCOMPARE(errorBoxes.count(), 0);
+}
+
+// On a web page a dropped file arrives as its contents, or as its size alone where the browser tells it is
+// too large: the window takes it on a cell (opened) or a square (hidden), with the refusals of a file opened
+// by its path.
+void LabTest::pageTakesDroppedFilesByTheirContents_data()
+{
+    QTest::addColumn<QString>("where");   // cell, square or ground
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<qint64>("unreadSize");  // -1: read
+    QTest::addColumn<QString>("readFailure");
+    QTest::addColumn<QString>("title");      // the refusal's box; empty where the cells change
+    QTest::addColumn<QStringList>("said");
+    const QByteArray png = encoded(pictureImage(), "png");
+    const QByteArray cross = encoded(crossImage(), "png");
+    const qint64 tooLarge = vz::lab::kPictureBounds.mostBytes + 1;
+    const QString open = QStringLiteral("Open a picture");
+    const QString hide = QStringLiteral("Hide a picture");
+    QTest::newRow("a PNG on a cell opens") << "cell" << "picture.png" << png << qint64(-1) << "" << "" << QStringList();
+    QTest::newRow("a PNG on a square is hidden") << "square" << "cross.png" << cross << qint64(-1) << "" << ""
+                                                 << QStringList();
+    QTest::newRow("on a cell, larger than the bound, unread")
+        << "cell" << "large.png" << QByteArray() << tooLarge << "" << open
+        << QStringList{"\"large.png\" cannot be opened.", "larger than 64 MiB"};
+    QTest::newRow("on a square, larger than the bound, unread")
+        << "square" << "large.png" << QByteArray() << tooLarge << "" << hide
+        << QStringList{"\"large.png\" cannot be hidden", "larger than 64 MiB"};
+    QTest::newRow("the browser could not read it")
+        << "cell" << "gone.png" << QByteArray() << qint64(-1) << "NotReadableError: the file was moved" << open
+        << QStringList{"\"gone.png\" cannot be opened.", "cannot be read: NotReadableError: the file was moved."};
+    QTest::newRow("not a picture") << "cell" << "letter.png" << QByteArray("Dear students,\n") << qint64(-1) << ""
+                                   << open << QStringList{"\"letter.png\" cannot be opened.", "not a picture"};
+    QTest::newRow("the ground takes none") << "ground" << "picture.png" << png << qint64(-1) << "" << ""
+                                           << QStringList();
+}
+
+void LabTest::pageTakesDroppedFilesByTheirContents()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(qint64, unreadSize);
+    QFETCH(QString, readFailure);
+    QFETCH(QString, title);
+    QFETCH(QStringList, said);
+    openOnPage(QUrl(QStringLiteral("https://example.org/vedurazaravaza/")));
+    BoxAnswerer errorBoxes;
+    QCOMPARE(m_files->mostDroppedBytes(), vz::lab::kPictureBounds.mostBytes);
+    const QPoint at = where == QLatin1String("cell")     ? m_open->cell(57)->geometry().center()
+                      : where == QLatin1String("square") ? m_open->square(100)->geometry().center()
+                                                         : QPoint(5, 5);
+    const GridState before = gridState(*m_open);
+    const std::optional<qint64> size = unreadSize < 0 ? std::nullopt : std::optional<qint64>(unreadSize);
+    const bool taken = m_files->dropOnPage(at, {name, QString(), contents, size, readFailure});
+    QCOMPARE(taken, where != QLatin1String("ground"));
+    if (!title.isEmpty()) {
+        const LabBox box = answerLabBox();
+        QCOMPARE(box.title, title);
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        for (const QString &part : said)
+            QVERIFY2(box.text.contains(part), qPrintable(QStringLiteral("%1 not in: %2").arg(part, box.text)));
+    }
+    QString wrong;
+    if (where == QLatin1String("cell") && title.isEmpty()) {
+        wrong = differenceFrom(*m_open, pictureLevels());
+    } else if (where == QLatin1String("square") && title.isEmpty()) {
+        vz::BitGrid form;
+        for (int row = 0; row < 10; ++row)
+            for (int column = 0; column < 10; ++column)
+                form.set(row, column, inCross(row, column));
+        wrong = differenceFrom(*m_open, vz::lab::hideForm(startupLevels(), form));
+    } else {
+        wrong = difference(before, gridState(*m_open));
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     QCOMPARE(errorBoxes.count(), 0);
 }
 

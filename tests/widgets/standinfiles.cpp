@@ -29,6 +29,22 @@ void StandInFiles::offerDownload(const QByteArray &contents, const QString &file
     m_downloads.append({fileName, contents});
 }
 
+void StandInFiles::takeDroppedFiles(QWidget & /*window*/, qint64 mostBytes, std::function<bool(QPoint)> takesAt,
+                                    std::function<void(QPoint, const ChosenFile &)> dropped) const
+{
+    m_mostDroppedBytes = mostBytes;
+    m_takesDropAt = std::move(takesAt);
+    m_dropped = std::move(dropped);
+}
+
+bool StandInFiles::dropOnPage(QPoint at, const ChosenFile &file)
+{
+    if (!m_takesDropAt || !m_takesDropAt(at))
+        return false;
+    m_dropped(at, file);
+    return true;
+}
+
 void StandInFiles::setPageAddressFragment(const QString &fragment) const
 {
     if (m_page)

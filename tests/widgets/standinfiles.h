@@ -28,6 +28,8 @@ public:
     void chooseFileToSave(QWidget &parent, const QString &title, const QString &nameFilters,
                           const QString &suggestedName, std::function<void(const QString &)> chosen) const override;
     void offerDownload(const QByteArray &contents, const QString &fileName) const override;
+    void takeDroppedFiles(QWidget &window, qint64 mostBytes, std::function<bool(QPoint)> takesAt,
+                          std::function<void(QPoint, const ChosenFile &)> dropped) const override;
     std::optional<QUrl> pageAddress() const override { return m_page; }
     void setPageAddressFragment(const QString &fragment) const override;
 
@@ -35,6 +37,12 @@ public:
     bool chooseToOpen(const QString &path);
     // The user chooses a file that the browser hands over whole: its name and contents.
     bool chooseToOpen(const QString &name, const QByteArray &contents);
+    // Where the program takes files dropped on the page: the user drops `file` at `at`, a point of the
+    // window, handed over as the browser hands it (unread when larger than the program takes). False when
+    // the program takes no drop there, as the pointer would show.
+    bool dropOnPage(QPoint at, const ChosenFile &file);
+    // The most bytes the program takes of a file dropped on the page; 0 before it takes any.
+    qint64 mostDroppedBytes() const { return m_mostDroppedBytes; }
     // The user names the file to save: its path, or a download's name; false when no chooser is open.
     bool nameToSave(const QString &pathOrName);
 
@@ -51,4 +59,7 @@ private:
     mutable std::function<void(const ChosenFile &)> m_toOpen;
     mutable std::function<void(const QString &)> m_toSave;
     mutable QList<Download> m_downloads;
+    mutable qint64 m_mostDroppedBytes = 0;
+    mutable std::function<bool(QPoint)> m_takesDropAt;
+    mutable std::function<void(QPoint, const ChosenFile &)> m_dropped;
 };
