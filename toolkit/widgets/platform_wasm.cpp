@@ -7,6 +7,7 @@
 #include "toolkit/widgets/userfiles.h"
 #include "toolkit/widgets/windowsystem.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -15,20 +16,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QInputMethod>
 #include <QInputDialog>
+#include <QInputMethod>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QList>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStringList>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <QAccessible>
-#include <QList>
-#include <QScreen>
 
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
