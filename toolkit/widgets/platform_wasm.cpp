@@ -91,6 +91,7 @@ public:
         if (!isElement(pressed) || !isElement(pressed["classList"]) ||
             !pressed["classList"].call<bool>("contains", std::string(kEnableButtonClass)))
             return;
+        m_mirrored = true;
         for (QWidget *widget : QApplication::allWidgets())
             if (!widget->accessibleName().isEmpty() || !widget->accessibleDescription().isEmpty())
                 label(*widget);
@@ -99,6 +100,10 @@ public:
     // Gives the mirror of `control`, where there is one, its name, description and role.
     static void label(const QWidget &control)
     {
+        // Before the button is pressed there are no mirrors to look for, and the search would cost the page's
+        // start-up a search of the page for each of the 400 names and descriptions its cells and squares get.
+        if (!m_mirrored)
+            return;
         val mirror = mirrorOf(control);
         if (!isElement(mirror))
             return;
@@ -114,6 +119,8 @@ public:
 
 private:
     static constexpr char kEnableButtonClass[] = "hidden-visually-read-by-screen-reader";
+    // Qt 6.8.2 makes the mirrors only once the button has been pressed (it has no other way to start them).
+    static inline bool m_mirrored = false;
 
     static void setAttribute(val &element, const char *name, const QString &value)
     {
