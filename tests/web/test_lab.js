@@ -28,6 +28,10 @@ const MENU_PROBES = [[40, 40], [40, -40], [-40, 40], [-40, -40]];
 const SIDE = 10;
 const CHOOSER_MS = 10000;
 const DOWNLOAD_MS = 10000;
+// A person's drag rests over its target before the drop, while the browser tells the page every 50 ms or so
+// that it is still over it.
+const DRAG_REST_MS = 500;
+const DRAGOVER_PERIOD_MS = 50;
 
 const cellAt = (row, column) => column * SIDE + row + 1;
 
@@ -229,10 +233,11 @@ async function countFileReads(page) {
 }
 
 // Drags the file `name` (`bytes`, with zero bytes after them up to `size`) from outside the browser over the
-// page to `point`, as the browser tells a page of it: it enters, moves over, and, where the page shows that
-// it takes it, is dropped. Returns the drop effect the page showed.
+// page to `point`, as the browser tells a page of it: it enters, moves over, rests there a while as a person's
+// hand does before letting go (the browser telling the page again and again that it is over it), and, where
+// the page shows that it takes it, is dropped. Returns the drop effect the page showed.
 async function dropFile(page, [x, y], name, bytes, size = bytes.length) {
-    return page.page.evaluate((at, fileName, contents, fileSize) => {
+    await page.page.evaluate((at, fileName, contents, fileSize) => {
         const parts = [new Uint8Array(contents)];
         if (fileSize > contents.length) parts.push(new Uint8Array(fileSize - contents.length));
         const transfer = new DataTransfer();
@@ -244,12 +249,21 @@ async function dropFile(page, [x, y], name, bytes, size = bytes.length) {
         const target = host.shadowRoot.elementFromPoint(...at) || host;
         const fire = (type) => target.dispatchEvent(new DragEvent(type, {
             bubbles: true, cancelable: true, composed: true, clientX: at[0], clientY: at[1], dataTransfer: transfer }));
+        window.vzDrag = { transfer, fire };
         fire('dragenter');
         fire('dragover');
+    }, [x, y], name, [...bytes], size);
+    for (const rested = Date.now(); Date.now() - rested < DRAG_REST_MS;) {
+        await sleep(DRAGOVER_PERIOD_MS);
+        await page.page.evaluate(() => window.vzDrag.fire('dragover'));
+    }
+    return page.page.evaluate(() => {
+        const { transfer, fire } = window.vzDrag;
+        delete window.vzDrag;
         const effect = transfer.dropEffect;
         if (effect !== 'none') fire('drop');
         return effect;
-    }, [x, y], name, [...bytes], size);
+    });
 }
 
 // Hiding moves a level by one at most; a screenshot's grey may stray by a few more.

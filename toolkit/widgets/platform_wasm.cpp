@@ -368,8 +368,11 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        // Every event of the program passes here: the type first, which rules out nearly all.
+        if (event->type() != QEvent::Hide)
+            return false;
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (event->type() == QEvent::Hide && widget && widget->windowType() == Qt::Popup)
+        if (widget && widget->windowType() == Qt::Popup)
             QTimer::singleShot(0, this, [this] {
                 QWidget *modal = QApplication::activeModalWidget();
                 QWidget *target = modal ? modal : m_window.data();
